@@ -1,0 +1,36 @@
+# Thin wrapper over CMake. `make` builds build/tobix, `make run` starts it,
+# `make test` runs every suite (and the unit and scenario suites again under
+# AddressSanitizer and UndefinedBehaviorSanitizer).
+
+BUILD      ?= build
+ASAN_BUILD ?= build/asan
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+ARGS       ?=
+
+.PHONY: all deps run test test-fast clean
+
+all: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	@scripts/install-deps.sh
+
+run: all
+	@$(BUILD)/tobix $(ARGS)
+
+test: all
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOBIX_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@echo "== unit and scenario tests under ASan and UBSan"
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS) -L 'unit|scenario'
+	@echo "== all tests"
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-fast: all
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Makes sure the build and the tests have what they need. Installs missing
+# Debian packages when run as root; otherwise names them and stops.
+set -e
+
+missing=""
+need() {  # need PACKAGE TEST-COMMAND...
+  pkg=$1; shift
+  if ! "$@" >/dev/null 2>&1; then missing="$missing $pkg"; fi
+}
+
+need cmake           command -v cmake
+need g++             command -v g++
+need make            command -v make
+need libncurses-dev  sh -c 'test -f /usr/include/ncursesw/curses.h || test -f /usr/include/ncurses.h'
+need libgtest-dev    sh -c 'test -f /usr/include/gtest/gtest.h'
+need tmux            command -v tmux
+need python3         command -v python3
+
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+  echo "tobix: installing$missing" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null
+  # shellcheck disable=SC2086
+  apt-get install -y -qq $missing >/dev/null
+else
+  echo "tobix: these Debian packages are needed:$missing" >&2
+  echo "tobix: install them with: sudo apt-get install$missing" >&2
+  exit 1
+fi

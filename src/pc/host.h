@@ -1,0 +1,46 @@
+// The narrow interface between the virtual PC and whatever shows it.
+//
+// A host shows the machine's state (text or graphics frame, cursor, mouse
+// pointer), waits for input and feeds it back as key and mouse events, tells
+// the time and sounds the bell. The machine calls Present before every wait,
+// so a host never needs to poll the machine on its own.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+class Machine;
+
+enum class WaitReason : uint8_t {
+  Input,  // the program is polling for a key or the mouse and found nothing
+  Delay,  // the program is pausing for a fixed time
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Shows the machine's current state. Called before every wait; cheap when
+  // nothing changed.
+  virtual void Present(const Machine& machine) = 0;
+
+  // Waits at most timeout_ms (negative: without limit) and feeds any input
+  // that arrives to the machine (Machine::PushKey, Machine::SetMouse...).
+  // Returns early once input has been delivered. For WaitReason::Delay the
+  // machine calls again until its deadline has passed.
+  virtual void Wait(Machine& machine, WaitReason reason, int timeout_ms) = 0;
+
+  // Milliseconds on a monotonic clock.
+  virtual uint64_t MonotonicMs() = 0;
+
+  // Milliseconds since midnight, local time; seeds the random numbers.
+  virtual uint32_t TimeOfDayMs() = 0;
+
+  virtual void Bell() = 0;
+
+  // Whether a pointing device is there (the mouse driver's reset answer).
+  virtual bool HasMouse() const = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,327 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace pc {
+namespace {
+
+Machine* g_current = nullptr;
+
+constexpr uint16_t kDacIndexPort = 0x3C8;
+constexpr uint16_t kDacDataPort = 0x3C9;
+constexpr int kShortIdleWaits = 10;  // 1, 2, 4 ... 512 ms, then without limit
+
+// The 16 colours of the text attributes at DAC levels (0..63), for the
+// palette that a mode set loads.
+// clang-format off
+constexpr std::array<std::array<uint8_t, 3>, 16> kDefaultDac = {{
+  {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+  {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+  {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+}};
+// clang-format on
+
+bool IsTextMode(uint8_t mode) { return mode <= 0x03 || mode == 0x07; }
+
+}  // namespace
+
+Machine& Current() {
+  if (!g_current) {
+    static const char kMessage[] = "tobix: no virtual PC attached\n";
+    ssize_t ignored = ::write(2, kMessage, sizeof kMessage - 1);
+    (void)ignored;
+    std::abort();
+  }
+  return *g_current;
+}
+
+void SetCurrent(Machine* machine) { g_current = machine; }
+bool HasCurrent() { return g_current != nullptr; }
+
+Machine::Machine(Host& host, const MachineConfig& config)
+    : host_(host),
+      config_(config),
+      mode_(config.start_mode),
+      columns_(config.display_available ? config.start_columns : 0),
+      rows_(config.start_rows),
+      cursor_row_(config.start_cursor_row),
+      cursor_column_(config.start_cursor_column),
+      stdout_(1, config.encoding),
+      stderr_(2, config.encoding) {
+  for (size_t i = 0; i < text_.size(); i += 2) {
+    text_[i] = 0x20;
+    text_[i + 1] = config.start_attribute;
+  }
+  if (config_.rom_font) font_ = *config_.rom_font;
+  ResetDac();
+}
+
+Machine::~Machine() {
+  stdout_.Flush();
+  stderr_.Flush();
+  if (g_current == this) g_current = nullptr;
+}
+
+void Machine::CopyToText(size_t offset, const uint8_t* source, size_t count) {
+  if (offset >= text_.size()) return;
+  count = std::min(count, text_.size() - offset);
+  std::memcpy(text_.data() + offset, source, count);
+}
+
+void Machine::CopyFromText(size_t offset, uint8_t* destination, size_t count) const {
+  size_t available = offset < text_.size() ? std::min(count, text_.size() - offset) : 0;
+  if (available) std::memcpy(destination, text_.data() + offset, available);
+  if (available < count) std::memset(destination + available, 0, count - available);
+}
+
+void Machine::ResetDac() {
+  dac_.fill(0);
+  for (size_t i = 0; i < kDefaultDac.size(); ++i)
+    for (size_t c = 0; c < 3; ++c) dac_[i * 3 + c] = kDefaultDac[i][c];
+  for (size_t i = 16; i < 32; ++i)  // a grey ramp, as the BIOS loads
+    for (size_t c = 0; c < 3; ++c) dac_[i * 3 + c] = static_cast<uint8_t>((i - 16) * 63 / 15);
+  dac_write_index_ = 0;
+  dac_component_ = 0;
+}
+
+void Machine::SetVideoMode(uint8_t mode) {
+  NoteActivity();
+  if (!config_.display_available) return;
+  mode &= 0x7F;
+  if (mode == kGraphicsMode) {
+    mode_ = mode;
+    columns_ = 40;
+    rows_ = 25;
+    graphics_.fill(0);
+  } else if (IsTextMode(mode)) {
+    mode_ = mode;
+    columns_ = mode < 0x02 ? 40 : 80;
+    rows_ = (mode == 0x02 || mode == 0x03 || mode == 0x07) ? config_.text_mode_rows : 25;
+    for (size_t i = 0; i < text_.size(); i += 2) {
+      text_[i] = 0x20;
+      text_[i + 1] = 0x07;
+    }
+    if (config_.rom_font) font_ = *config_.rom_font;
+    else font_.fill(0);
+  } else {
+    return;  // modes this adapter lacks are ignored, as a VGA BIOS does
+  }
+  cursor_row_ = 0;
+  cursor_column_ = 0;
+  cursor_shape_ = 0x0D0E;
+  blinking_ = true;
+  ResetDac();
+}
+
+void Machine::SetCursorShape(uint16_t cx) { cursor_shape_ = cx; }
+
+void Machine::SetCursorPosition(uint8_t row, uint8_t column) {
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void Machine::Teletype(uint8_t character) {
+  switch (character) {
+    case 0x07: host_.Bell(); return;
+    case 0x08: if (cursor_column_ > 0) --cursor_column_; return;
+    case 0x0A: if (cursor_row_ + 1 < rows_) ++cursor_row_; return;
+    case 0x0D: cursor_column_ = 0; return;
+    default: break;
+  }
+  if (!IsTextMode(mode_)) return;
+  PokeText((size_t{cursor_row_} * kTextColumns + cursor_column_) * 2, character);
+  if (++cursor_column_ >= columns_) {
+    cursor_column_ = 0;
+    if (cursor_row_ + 1 < rows_) ++cursor_row_;
+  }
+}
+
+void Machine::LoadUserFont(const uint8_t* table, uint16_t first, uint16_t count, uint8_t bytes_per_glyph) {
+  size_t rows = std::min<size_t>(bytes_per_glyph, 16);
+  for (size_t i = 0; i < count && first + i < 256; ++i) {
+    uint8_t* glyph = font_.data() + (first + i) * 16;
+    std::memset(glyph, 0, 16);
+    std::memcpy(glyph, table + i * bytes_per_glyph, rows);
+  }
+}
+
+void Machine::LoadRomFont() {
+  if (config_.rom_font) font_ = *config_.rom_font;
+  else font_.fill(0);
+}
+
+uint16_t Machine::MouseReset() {
+  mouse_installed_ = host_.HasMouse();
+  mouse_level_ = -1;
+  screen_mask_ = 0xFFFF;
+  pointer_mask_ = 0x7700;
+  return mouse_installed_ ? 0xFFFF : 0x0000;
+}
+
+void Machine::MouseShow() {
+  if (mouse_level_ < 0) ++mouse_level_;
+}
+
+void Machine::MouseHide() { --mouse_level_; }
+
+Machine::MouseState Machine::MouseGetState() {
+  if (mouse_changed_) NoteActivity();
+  else NoteIdlePoll();
+  mouse_changed_ = false;
+  if (!mouse_installed_) return {0, 0, 0};
+  return {mouse_buttons_, mouse_x_, mouse_y_};
+}
+
+void Machine::MouseSetTextPointer(uint16_t screen_mask, uint16_t pointer_mask) {
+  screen_mask_ = screen_mask;
+  pointer_mask_ = pointer_mask;
+}
+
+void Machine::OutPort(uint16_t port, uint8_t value) {
+  if (port == kDacIndexPort) {
+    dac_write_index_ = value;
+    dac_component_ = 0;
+  } else if (port == kDacDataPort) {
+    dac_[size_t{dac_write_index_} * 3 + dac_component_] = value & 0x3F;
+    if (++dac_component_ == 3) {
+      dac_component_ = 0;
+      ++dac_write_index_;
+    }
+  }
+}
+
+void Machine::DosWriteHandle(int handle, const uint8_t* text, size_t length) {
+  DosOutput& out = handle == 2 ? stderr_ : stdout_;
+  for (size_t i = 0; i < length; ++i) out.Write(text[i]);
+  if (handle == 2) out.Flush();
+}
+
+void Machine::DosWriteChar(uint8_t character) { stdout_.Write(character); }
+
+bool Machine::KeyWaiting() {
+  if (pending_scan_ || !keys_.empty()) {
+    NoteActivity();
+    return true;
+  }
+  NoteIdlePoll();
+  return pending_scan_ || !keys_.empty();
+}
+
+uint8_t Machine::ReadKeyChar() {
+  NoteActivity();
+  while (!pending_scan_ && keys_.empty()) {
+    Present();
+    host_.Wait(*this, WaitReason::Input, -1);
+  }
+  if (pending_scan_) {
+    uint8_t scan = *pending_scan_;
+    pending_scan_.reset();
+    return scan;
+  }
+  BiosKey key = keys_.front();
+  keys_.pop_front();
+  if (key.character == 0) pending_scan_ = key.scan;
+  return key.character;
+}
+
+void Machine::DelayMs(uint32_t ms) {
+  NoteActivity();
+  idle_waits_ = 0;
+  if (ms == 0) return;
+  Present();
+  uint64_t deadline = NowMs() + ms;
+  for (uint64_t now = NowMs(); now < deadline; now = NowMs())
+    host_.Wait(*this, WaitReason::Delay, static_cast<int>(deadline - now));
+}
+
+void Machine::SeedRandom() { SeedRandomWith(host_.TimeOfDayMs()); }
+
+void Machine::SeedRandomWith(uint64_t seed) {
+  // splitmix64 scrambles the seed so that nearby times give unrelated runs
+  uint64_t z = seed + 0x9E3779B97F4A7C15ULL;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  random_state_ = z ^ (z >> 31);
+}
+
+uint32_t Machine::RandomBelow(uint32_t n) {
+  if (n <= 1) return 0;
+  // xorshift64*, with rejection of the top remainder so that every value
+  // below n is equally likely.
+  const uint64_t limit = UINT64_MAX - UINT64_MAX % n;
+  for (;;) {
+    random_state_ ^= random_state_ >> 12;
+    random_state_ ^= random_state_ << 25;
+    random_state_ ^= random_state_ >> 27;
+    uint64_t value = random_state_ * 0x2545F4914F6CDD1DULL;
+    if (value < limit) return static_cast<uint32_t>(value % n);
+  }
+}
+
+void Machine::SetArguments(const std::vector<std::string>& words) { arguments_ = words; }
+
+std::string Machine::ProgramArgument(size_t n) const {
+  if (n == 0 || n > arguments_.size()) return {};
+  return arguments_[n - 1];
+}
+
+void Machine::EndProgram(int status) {
+  stdout_.Flush();
+  stderr_.Flush();
+  throw ProgramEnd{status};
+}
+
+void Machine::PushKey(const KeyEvent& event) {
+  ++input_events_;
+  idle_polls_ = 0;
+  idle_waits_ = 0;
+  std::optional<BiosKey> code = BiosKeyFor(event);
+  if (!code || keys_.size() >= kKeyBufferLimit) return;
+  keys_.push_back(*code);
+}
+
+void Machine::SetMouse(uint16_t x, uint16_t y, uint16_t buttons) {
+  ++input_events_;
+  idle_polls_ = 0;
+  idle_waits_ = 0;
+  uint16_t max_x = static_cast<uint16_t>(kTextColumns * 8 - 1);
+  uint16_t max_y = static_cast<uint16_t>(rows_ * 8 - 1);
+  x = std::min(x, max_x);
+  y = std::min(y, max_y);
+  if (x != mouse_x_ || y != mouse_y_ || buttons != mouse_buttons_) mouse_changed_ = true;
+  mouse_x_ = x;
+  mouse_y_ = y;
+  mouse_buttons_ = buttons & 0x03;
+}
+
+bool Machine::CursorVisible() const {
+  if (!IsTextMode(mode_)) return false;
+  uint8_t start = static_cast<uint8_t>(cursor_shape_ >> 8);
+  uint8_t end = static_cast<uint8_t>(cursor_shape_ & 0xFF);
+  return (start & 0x20) == 0 && (start & 0x1F) <= (end & 0x1F);
+}
+
+uint16_t Machine::DisplayedCell(int row, int column) const {
+  size_t offset = (static_cast<size_t>(row) * kTextColumns + static_cast<size_t>(column)) * 2;
+  uint16_t cell = static_cast<uint16_t>(PeekText(offset) | PeekText(offset + 1) << 8);
+  if (mouse_installed_ && MouseShown() && IsTextMode(mode_) && row == MouseCellRow() && column == MouseCellColumn())
+    cell = static_cast<uint16_t>((cell & screen_mask_) ^ pointer_mask_);
+  return cell;
+}
+
+void Machine::NoteIdlePoll() {
+  if (++idle_polls_ < 2) return;
+  idle_polls_ = 0;
+  Present();
+  int timeout_ms = idle_waits_ < kShortIdleWaits ? (1 << idle_waits_) : -1;
+  uint64_t before = input_events_;
+  host_.Wait(*this, WaitReason::Input, timeout_ms);
+  if (input_events_ == before) ++idle_waits_;
+}
+
+}  // namespace pc

@@ -1,0 +1,223 @@
+// The virtual PC: the one source of truth for what the program's platform
+// holds (text and graphics frames, video BIOS state, font, DAC, mouse driver,
+// keyboard buffer, clock, random numbers, arguments, standard streams).
+//
+// The program reaches it through the procedures of src/screen; hosts show it
+// and feed it input through the Host interface.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/dos_output.h"
+#include "pc/host.h"
+#include "pc/keys.h"
+
+namespace pc {
+
+inline constexpr size_t kTextMemoryBytes = 32 * 1024;  // B800:0000, 32 KB
+inline constexpr size_t kGraphicsWidth = 320;
+inline constexpr size_t kGraphicsHeight = 200;
+inline constexpr size_t kGraphicsBytes = kGraphicsWidth * kGraphicsHeight;
+inline constexpr size_t kFontBytes = 256 * 16;
+inline constexpr size_t kDacBytes = 256 * 3;
+inline constexpr int kTextColumns = 80;
+inline constexpr uint8_t kTextMode = 0x03;
+inline constexpr uint8_t kGraphicsMode = 0x13;
+inline constexpr size_t kKeyBufferLimit = 1 << 16;  // typeahead kept for pastes
+
+// Thrown by EndProgram: unwinds to whoever runs the program (main, or a
+// scenario in the tests) with the exit status.
+struct ProgramEnd {
+  int status = 0;
+};
+
+struct MachineConfig {
+  // The video state the program finds at start.
+  uint8_t start_mode = kTextMode;
+  uint8_t start_columns = kTextColumns;
+  uint8_t start_rows = 25;
+  // Text rows that a set of mode 03h gives on this adapter (25 or 50).
+  uint8_t text_mode_rows = 25;
+  // Where the cursor stands at start (0-based).
+  uint8_t start_cursor_row = 0;
+  uint8_t start_cursor_column = 0;
+  // Attribute of the blank screen the program finds.
+  uint8_t start_attribute = 0x07;
+  OutputEncoding encoding = OutputEncoding::Locale;
+  // False when no screen can be had at all: the adapter then reports no
+  // usable mode and mode sets change nothing.
+  bool display_available = true;
+  // The adapter's own font, which a mode set and function 1111h load; blank
+  // when none is given.
+  const std::array<uint8_t, 256 * 16>* rom_font = nullptr;
+};
+
+class Machine {
+ public:
+  Machine(Host& host, const MachineConfig& config = {});
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+  ~Machine();
+
+  Host& host() { return host_; }
+
+  // --- Text frame (B800h): checked byte access, writes past the memory are
+  // dropped and reads past it give 0.
+  uint8_t PeekText(size_t offset) const { return offset < text_.size() ? text_[offset] : 0; }
+  void PokeText(size_t offset, uint8_t value) {
+    if (offset < text_.size()) text_[offset] = value;
+  }
+  void CopyToText(size_t offset, const uint8_t* source, size_t count);
+  void CopyFromText(size_t offset, uint8_t* destination, size_t count) const;
+  const std::array<uint8_t, kTextMemoryBytes>& TextMemory() const { return text_; }
+
+  // --- Graphics frame (A000h, mode 13h).
+  uint8_t* GraphicsMemory() { return graphics_.data(); }
+  const std::array<uint8_t, kGraphicsBytes>& Graphics() const { return graphics_; }
+
+  // --- Video BIOS (interrupt 10h).
+  void SetVideoMode(uint8_t mode);                  // 00h
+  void SetCursorShape(uint16_t cx);                 // 01h
+  void SetCursorPosition(uint8_t row, uint8_t column);  // 02h
+  uint16_t CursorPosition() const { return static_cast<uint16_t>(cursor_row_ << 8 | cursor_column_); }  // 03h
+  void SelectPage(uint8_t page) { page_ = page; }   // 05h
+  void Teletype(uint8_t character);                 // 0Eh
+  uint8_t VideoMode() const { return mode_; }       // 0Fh: AL
+  uint8_t VideoColumns() const { return columns_; } // 0Fh: AH
+  void SetBlinking(bool blink) { blinking_ = blink; }  // 1003h
+  void LoadUserFont(const uint8_t* table, uint16_t first, uint16_t count, uint8_t bytes_per_glyph);  // 1110h
+  void LoadRomFont();                               // 1111h
+  uint8_t FontRowsValue() const { return static_cast<uint8_t>(rows_ - 1); }  // 1130h: DL
+
+  // --- Mouse driver (interrupt 33h).
+  uint16_t MouseReset();                            // 0000h
+  void MouseShow();                                 // 0001h
+  void MouseHide();                                 // 0002h
+  struct MouseState {
+    uint16_t buttons;  // bit 0 left, bit 1 right
+    uint16_t x, y;     // 8 units a text cell
+  };
+  MouseState MouseGetState();                       // 0003h (may wait: a poll)
+  void MouseSetTextPointer(uint16_t screen_mask, uint16_t pointer_mask);  // 000Ah, BX = 0
+
+  // --- VGA ports (DAC at 3C8h/3C9h).
+  void OutPort(uint16_t port, uint8_t value);
+
+  // --- DOS (interrupt 21h).
+  void DosWriteHandle(int handle, const uint8_t* text, size_t length);  // 40h
+  void DosWriteChar(uint8_t character);                                 // 02h
+  DosOutput& StandardOutput() { return stdout_; }
+  DosOutput& StandardError() { return stderr_; }
+
+  // --- Keyboard (BIOS buffer, as the console reads it).
+  bool KeyWaiting();  // a poll: may show the screen and wait
+  uint8_t ReadKeyChar();  // waits; an extended key gives 0, then its scan code
+
+  // --- Time and random numbers.
+  void DelayMs(uint32_t ms);
+  uint64_t NowMs() { return host_.MonotonicMs(); }
+  void SeedRandom();
+  void SeedRandomWith(uint64_t seed);
+  uint32_t RandomBelow(uint32_t n);
+
+  // --- Program arguments (code page 1125 words of the command tail).
+  void SetArguments(const std::vector<std::string>& words);
+  size_t ArgumentCount() const { return arguments_.size(); }
+  std::string ProgramArgument(size_t n) const;  // 1-based; empty beyond the count
+
+  // --- Program end: flushes the standard streams, then throws ProgramEnd.
+  [[noreturn]] void EndProgram(int status);
+
+  // --- Input from hosts.
+  void PushKey(const KeyEvent& event);
+  void SetMouse(uint16_t x, uint16_t y, uint16_t buttons);
+  void SetMouseCell(int column, int row, uint16_t buttons) {
+    SetMouse(static_cast<uint16_t>(column * 8), static_cast<uint16_t>(row * 8), buttons);
+  }
+  uint64_t InputEvents() const { return input_events_; }
+
+  // --- What hosts show.
+  void Present() { host_.Present(*this); }
+  int TextRows() const { return rows_; }
+  bool InGraphicsMode() const { return mode_ == kGraphicsMode; }
+  bool Blinking() const { return blinking_; }
+  bool CursorVisible() const;
+  uint8_t CursorRow() const { return cursor_row_; }
+  uint8_t CursorColumn() const { return cursor_column_; }
+  uint16_t CursorShape() const { return cursor_shape_; }
+  // The cell as the screen shows it: memory, with the mouse text pointer
+  // applied as (cell AND screen mask) XOR pointer mask. Low byte character.
+  uint16_t DisplayedCell(int row, int column) const;
+  bool MouseShown() const { return mouse_level_ == 0; }
+  int MouseShowLevel() const { return mouse_level_; }
+  int MouseCellColumn() const { return mouse_x_ / 8; }
+  int MouseCellRow() const { return mouse_y_ / 8; }
+  uint16_t MouseButtons() const { return mouse_buttons_; }
+  uint16_t MouseScreenMask() const { return screen_mask_; }
+  uint16_t MousePointerMask() const { return pointer_mask_; }
+  const std::array<uint8_t, kFontBytes>& Font() const { return font_; }
+  const std::array<uint8_t, kDacBytes>& Dac() const { return dac_; }
+  size_t PendingKeys() const { return keys_.size() + (pending_scan_ ? 1 : 0); }
+  uint8_t DisplayPage() const { return page_; }
+
+ private:
+  void NoteIdlePoll();
+  void NoteActivity() { idle_polls_ = 0; }
+  void ResetDac();
+
+  Host& host_;
+  MachineConfig config_;
+
+  std::array<uint8_t, kTextMemoryBytes> text_{};
+  std::array<uint8_t, kGraphicsBytes> graphics_{};
+  std::array<uint8_t, kFontBytes> font_{};
+  std::array<uint8_t, kDacBytes> dac_{};
+  uint8_t dac_write_index_ = 0;
+  uint8_t dac_component_ = 0;
+
+  uint8_t mode_;
+  uint8_t columns_;
+  int rows_;
+  uint8_t cursor_row_;
+  uint8_t cursor_column_;
+  uint16_t cursor_shape_ = 0x0D0E;
+  uint8_t page_ = 0;
+  bool blinking_ = true;
+
+  bool mouse_installed_ = false;
+  int mouse_level_ = -1;  // 0: shown; each hide lowers it, each show raises it up to 0
+  uint16_t screen_mask_ = 0xFFFF;
+  uint16_t pointer_mask_ = 0x7700;
+  uint16_t mouse_x_ = 0, mouse_y_ = 0, mouse_buttons_ = 0;
+  bool mouse_changed_ = false;
+
+  std::deque<BiosKey> keys_;
+  std::optional<uint8_t> pending_scan_;
+
+  uint64_t random_state_ = 0x853C49E6748FEA9BULL;
+
+  std::vector<std::string> arguments_;
+
+  DosOutput stdout_;
+  DosOutput stderr_;
+
+  // Idle detection: two polls in a row that find nothing make the machine
+  // show the screen and wait in the host. The first waits are short, so a
+  // pair of polls outside a loop costs next to nothing; a program that keeps
+  // polling soon waits without limit until input arrives.
+  int idle_polls_ = 0;
+  int idle_waits_ = 0;
+  uint64_t input_events_ = 0;
+};
+
+// The machine the program's procedures act on. Set by main or by a test.
+Machine& Current();
+void SetCurrent(Machine* machine);
+bool HasCurrent();
+
+}  // namespace pc

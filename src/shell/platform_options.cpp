@@ -1,0 +1,64 @@
+#include "shell/platform_options.h"
+
+#include <string_view>
+#include <utility>
+
+const char kPlatformOptionsHelp[] =
+    "Options of this version:\n"
+    "  --help              show this help and exit\n"
+    "  --version           show the version and exit\n"
+    "  --encoding=ENC      text written to standard output: utf-8 (converted to\n"
+    "                      the locale's character set, the default) or cp1125\n"
+    "                      (the bytes of code page 1125 with CR LF line ends)\n"
+    "  --rows=N            start in an 80x25 (N=25, the default) or 80x50 (N=50)\n"
+    "                      text mode\n"
+    "  --                  take every argument after it as the program's own\n";
+
+PlatformOptions ParsePlatformOptions(const std::vector<std::string>& arguments) {
+  PlatformOptions options;
+  bool options_ended = false;
+  for (const std::string& argument : arguments) {
+    std::string_view a = argument;
+    if (options_ended || !a.starts_with("--")) {
+      options.program_arguments.push_back(argument);
+      continue;
+    }
+    if (a == "--") {
+      options_ended = true;
+    } else if (a == "--help") {
+      options.help = true;
+    } else if (a == "--version") {
+      options.version = true;
+    } else if (a.starts_with("--encoding=")) {
+      std::string_view value = a.substr(11);
+      if (value == "utf-8" || value == "utf8" || value == "UTF-8") options.encoding = pc::OutputEncoding::Locale;
+      else if (value == "cp1125" || value == "CP1125") options.encoding = pc::OutputEncoding::Cp1125;
+      else options.error = "unknown encoding '" + std::string(value) + "' (use utf-8 or cp1125)";
+    } else if (a.starts_with("--rows=")) {
+      std::string_view value = a.substr(7);
+      if (value == "25") options.rows = 25;
+      else if (value == "50") options.rows = 50;
+      else options.error = "unsupported number of rows '" + std::string(value) + "' (use 25 or 50)";
+    } else {
+      options.error = "unknown option '" + argument + "'";
+    }
+    if (!options.error.empty()) break;
+  }
+  return options;
+}
+
+std::vector<std::string> SplitCommandTail(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words;
+  std::string word;
+  auto finish = [&] {
+    if (!word.empty()) words.push_back(std::exchange(word, {}));
+  };
+  for (const std::string& argument : arguments) {
+    for (char c : argument) {
+      if (static_cast<uint8_t>(c) <= 0x20) finish();
+      else word.push_back(c);
+    }
+    finish();
+  }
+  return words;
+}

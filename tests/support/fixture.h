@@ -1,0 +1,42 @@
+// A virtual PC on the headless host, attached as the current machine, with
+// every subsystem's globals reset: the starting point of each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "pc/headless_host.h"
+#include "pc/machine.h"
+#include "screen/screen_font.h"
+#include "shell/main_program.h"
+
+struct VirtualPc {
+  explicit VirtualPc(pc::MachineConfig config = {}, bool has_mouse = true) : host(has_mouse) {
+    if (!config.rom_font) config.rom_font = &ScreenFont;
+    machine = std::make_unique<pc::Machine>(host, config);
+    machine->StandardOutput().CaptureInto(&standard_output);
+    machine->StandardError().CaptureInto(&standard_error);
+    pc::SetCurrent(machine.get());
+    ResetProgramState();
+  }
+  ~VirtualPc() {
+    machine->StandardOutput().Flush();
+    machine->StandardError().Flush();
+    pc::SetCurrent(nullptr);
+  }
+
+  pc::HeadlessHost host;
+  std::string standard_output;
+  std::string standard_error;
+  std::unique_ptr<pc::Machine> machine;
+};
+
+// A test whose body runs on a fresh virtual PC.
+class OnVirtualPc : public ::testing::Test {
+ protected:
+  VirtualPc pc_;
+  pc::HeadlessHost& host() { return pc_.host; }
+  pc::Machine& machine() { return *pc_.machine; }
+};

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "pc/dos_output.h"
+#include "screen/console.h"
+#include "support/fixture.h"
+
+namespace {
+
+TEST_F(OnVirtualPc, PollingWithNothingPendingWaitsInTheHostInsteadOfSpinning) {
+  host().After(5000).Press(pc::Typed('k'));
+  int polls = 0;
+  while (!KeyWaiting()) ++polls;
+  EXPECT_EQ(host().now_ms(), 5000u);
+  // The short waits come first, then one without limit that the key ends.
+  EXPECT_LT(polls, 30);
+  ASSERT_FALSE(host().waits().empty());
+  EXPECT_EQ(host().waits().back().timeout_ms, -1);
+  EXPECT_GE(host().presents(), 1) << "the screen is shown before waiting";
+}
+
+TEST_F(OnVirtualPc, DelaysShowTheScreenFirstAndTakeTheirTime) {
+  DelayMs(0);
+  EXPECT_EQ(host().presents(), 0);
+  DelayMs(25);
+  EXPECT_EQ(host().presents(), 1);
+  EXPECT_EQ(host().now_ms(), 25u);
+  // A key due during a delay is taken into the buffer, not lost.
+  host().After(10).Press(pc::Typed('x'));
+  DelayMs(400);
+  EXPECT_EQ(host().now_ms(), 425u);
+  EXPECT_EQ(machine().PendingKeys(), 1u);
+}
+
+TEST_F(OnVirtualPc, AScriptThatRunsOutEndsTheScenarioWithAFailure) {
+  EXPECT_THROW(ReadKeyChar(), pc::ScriptExhausted);
+  EXPECT_EQ(pc::RunUntilEnd([] { EndProgram(3); }), 3);
+  EXPECT_EQ(pc::RunUntilEnd([] {}), std::nullopt);
+}
+
+TEST_F(OnVirtualPc, WritesPastTheAdapterMemoryAreDropped) {
+  machine().PokeText(pc::kTextMemoryBytes - 1, 0x11);
+  machine().PokeText(pc::kTextMemoryBytes, 0x22);
+  machine().PokeText(size_t{1} << 40, 0x33);
+  EXPECT_EQ(machine().PeekText(pc::kTextMemoryBytes - 1), 0x11);
+  EXPECT_EQ(machine().PeekText(pc::kTextMemoryBytes), 0);
+  uint8_t block[4] = {1, 2, 3, 4};
+  machine().CopyToText(pc::kTextMemoryBytes - 2, block, 4);
+  EXPECT_EQ(machine().PeekText(pc::kTextMemoryBytes - 1), 2);
+  // Rows below the visible screen exist.
+  machine().PokeText(25 * 160, 'h');
+  EXPECT_EQ(machine().PeekText(25 * 160), 'h');
+}
+
+TEST_F(OnVirtualPc, RandomNumbersAreUniformAndFollowTheSeed) {
+  machine().SeedRandomWith(42);
+  std::map<uint16_t, int> counts;
+  const int draws = 169 * 400;
+  for (int i = 0; i < draws; ++i) {
+    uint16_t v = RandomBelow(169);
+    ASSERT_LT(v, 169);
+    ++counts[v];
+  }
+  EXPECT_EQ(counts.size(), 169u);
+  for (auto [value, count] : counts) {
+    EXPECT_GT(count, 300) << value;
+    EXPECT_LT(count, 500) << value;
+  }
+  EXPECT_EQ(RandomBelow(0), 0);
+  EXPECT_EQ(RandomBelow(1), 0);
+  machine().SeedRandomWith(7);
+  uint16_t a = RandomBelow(60000);
+  machine().SeedRandomWith(7);
+  EXPECT_EQ(RandomBelow(60000), a);
+}
+
+class BlockFiles : public OnVirtualPc {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("tobix-blocks-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Make(const std::string& name, size_t size) {
+    std::string path = (dir_ / name).string();
+    std::ofstream out(path, std::ios::binary);
+    for (size_t i = 0; i < size; ++i) out.put(static_cast<char>(i % 251));
+    return path;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(BlockFiles, ReadsWholeBlocksAndCallsAShortOneAnError) {
+  std::string path = Make("ten", 10);
+  BlockFile f;
+  OpenForReading(f, path);
+  ASSERT_EQ(LastIOError(), 0);
+  uint8_t buffer[8] = {};
+  ReadBlock(f, buffer, 6);
+  EXPECT_EQ(LastIOError(), 0);
+  EXPECT_EQ(LastIOError(), 0) << "cleared once read";
+  EXPECT_FALSE(AtEndOfFile(f));
+  std::fill(std::begin(buffer), std::end(buffer), 0xEE);
+  ReadBlock(f, buffer, 8);
+  EXPECT_EQ(LastIOError(), 100);
+  EXPECT_EQ(buffer[3], 9) << "the bytes that were read stay";
+  EXPECT_EQ(buffer[4], 0xEE);
+  EXPECT_TRUE(AtEndOfFile(f));
+  CloseFile(f);
+  ReadBlock(f, buffer, 1);
+  EXPECT_EQ(LastIOError(), 103);
+}
+
+TEST_F(BlockFiles, OpensOnlyExistingRegularFiles) {
+  std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string locked = Make("locked", 4);
+  ::chmod(locked.c_str(), 0);
+  struct Case {
+    std::string path;
+    int error;
+  };
+  std::vector<Case> cases = {
+      {(dir_ / "missing").string(), 2},
+      {(dir_ / "missing" / "x").string(), 2},
+      {Make("plain", 1) + "/x", 3},
+      {dir_.string(), 5},
+      {fifo, 5},  // refused at once, without waiting for a writer
+  };
+  if (::geteuid() != 0) cases.push_back({locked, 5});
+  for (const Case& c : cases) {
+    BlockFile f;
+    OpenForReading(f, c.path);
+    EXPECT_EQ(LastIOError(), c.error) << c.path;
+    EXPECT_EQ(f.fd, -1) << c.path;
+  }
+  BlockFile empty;
+  OpenForReading(empty, Make("empty", 0));
+  EXPECT_EQ(LastIOError(), 0);
+  EXPECT_TRUE(AtEndOfFile(empty));
+  CloseFile(empty);
+}
+
+TEST(DosOutput, ConvertsCodePage1125AndLineEnds) {
+  struct Case {
+    pc::OutputEncoding encoding;
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {pc::OutputEncoding::Utf8, "\xAD\xA0\xA4\r\n", "над\n"},
+      {pc::OutputEncoding::Utf8, "\r x\r", "\r x\r"},  // a lone CR stays a CR
+      {pc::OutputEncoding::Utf8, "a\r\r\nb", "a\r\nb"},
+      {pc::OutputEncoding::Utf8, "\xC4\xF7\xF9\xFB", "─ії√"},
+      {pc::OutputEncoding::Cp1125, "\xAD\xA0\xA4\r\n", "\xAD\xA0\xA4\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string captured;
+    {
+      pc::DosOutput out(1, c.encoding);
+      out.CaptureInto(&captured);
+      for (char b : c.in) out.Write(static_cast<uint8_t>(b));
+    }
+    EXPECT_EQ(captured, c.out);
+  }
+}
+
+TEST(DosOutput, AFailedWriteIsRemembered) {
+  int fd = ::open("/dev/full", O_WRONLY);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  pc::DosOutput out(fd, pc::OutputEncoding::Cp1125);
+  out.Write('x');
+  out.Flush();
+  EXPECT_TRUE(out.Failed());
+  ::close(fd);
+}
+
+}  // namespace
