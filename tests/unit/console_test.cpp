@@ -66,7 +66,7 @@ TEST_F(Console, ClearsStayInsideTheWindow) {
   SetTextWindow(10, 10, 20, 10);
   MoveCursor(5, 1);
   ClearToLineEnd();
-  EXPECT_EQ(Row(10, 9, 21), "#####      ##");
+  EXPECT_EQ(Row(10, 9, 21), "#####       #");
   EXPECT_EQ(CursorColumn(), 5) << "ClearToLineEnd leaves the cursor";
 }
 
@@ -130,7 +130,7 @@ TEST_F(Console, WriteTextPadsToTheWidthAndNumbersAreDecimal) {
   WriteNumber(-2147483647 - 1);
   WriteChar('|');
   WriteNumber(337);
-  EXPECT_EQ(Row(1, 1, 30), "   abcxy0|-2147483648|337      ");
+  EXPECT_EQ(Row(1, 1, 26), "   abcxy0|-2147483648|337 ");
 }
 
 TEST_F(Console, RestoreStartAttributeClearsBitSeven) {

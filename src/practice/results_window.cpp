@@ -1,0 +1,15 @@
+// PLACEHOLDER: to be replaced by the real implementation.
+#include "practice/results_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+
+namespace {
+[[noreturn]] void NotBuiltYet(const char* name) {
+  std::fprintf(stderr, "tobix: %s is not built yet\n", name);
+  std::abort();
+}
+}  // namespace
+
+void ShowResults(int32_t, int32_t) { NotBuiltYet("ShowResults"); }

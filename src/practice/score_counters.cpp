@@ -1,0 +1,20 @@
+// PLACEHOLDER: to be replaced by the real implementation.
+#include "practice/score_counters.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int32_t WordsAsked = 0;
+int32_t WrongAnswers = 0;
+int32_t HintsTaken = 0;
+uint16_t CurrentWord = 0;
+uint16_t LastWrongWord = 0;
+CountedString LastWrongAnswer{};
+void ResetScoreCounters() {
+  WordsAsked = 0;
+  WrongAnswers = 0;
+  HintsTaken = 0;
+  CurrentWord = 0;
+  LastWrongWord = 0;
+  LastWrongAnswer = {};
+}

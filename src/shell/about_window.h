@@ -1,0 +1,4 @@
+// The about window over the main menu.
+#pragma once
+
+void ShowAbout();

@@ -1,0 +1,16 @@
+// PLACEHOLDER: to be replaced by the real implementation.
+#include "shell/message_box.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+
+namespace {
+[[noreturn]] void NotBuiltYet(const char* name) {
+  std::fprintf(stderr, "tobix: %s is not built yet\n", name);
+  std::abort();
+}
+}  // namespace
+
+void WriteCentered(const CountedString&) { NotBuiltYet("WriteCentered"); }
+void ShowMessageBox(CountedString) { NotBuiltYet("ShowMessageBox"); }
