@@ -1,15 +1,14 @@
-// PLACEHOLDER: to be replaced by the real implementation.
 #include "practice/score_counters.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+// Zero at program start; practice and the test reset them when they begin,
+// and their values stay readable until then.
 int32_t WordsAsked = 0;
 int32_t WrongAnswers = 0;
 int32_t HintsTaken = 0;
 uint16_t CurrentWord = 0;
 uint16_t LastWrongWord = 0;
 CountedString LastWrongAnswer{};
+
 void ResetScoreCounters() {
   WordsAsked = 0;
   WrongAnswers = 0;

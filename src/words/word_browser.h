@@ -15,3 +15,13 @@ void DrawBrowsePage();
 // Runs until the user leaves; draw_page writes the page for TopEntry.
 void ListKeyLoop(void (*draw_page)());
 void ShowListHelp();
+
+// --- The green list window that the browser and the dictionary share.
+// Opens it over the screen that SavedScreenA holds; TextWindow becomes
+// columns 9..42, rows 12..21.
+void OpenListWindow();
+// Takes it down again, repainting from SavedScreenA.
+void CloseListWindow();
+// Writes the 8 rows of the page for TopEntry on screen rows 13..20, each as
+// write_row(entry) with the rest of the row blanked, with the pointer hidden.
+void WriteListPage(void (*write_row)(uint16_t entry));
