@@ -17,7 +17,7 @@ namespace {
 constexpr uint8_t kListAttribute = 0x2F;
 constexpr uint8_t kShadowAttribute = 0x08;
 constexpr TextWindowRect kListInside{9, 12, 42, 21};
-// The "i" after "Ц" is a Latin i, as the title has always been shown.
+// The letter after "Ц" is the Latin i (69h), not the Cyrillic і.
 constexpr CountedString kListTitle = " Цi слова треба запам'ятати: "_cp;
 
 constexpr uint16_t kPageRows = 8;
