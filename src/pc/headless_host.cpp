@@ -86,8 +86,12 @@ void HeadlessHost::RunChecks(Machine& machine) {
 
 void HeadlessHost::Wait(Machine& machine, WaitReason reason, int timeout_ms) {
   waits_.push_back({reason, timeout_ms});
-  if (now_ms_ > kVirtualTimeLimitMs) throw ScriptExhausted("the program ran for a virtual day without ending");
-  if (reason == WaitReason::Input) RunChecks(machine);
+  if (now_ms_ - last_delivery_ms_ > kVirtualTimeLimitMs)
+    throw ScriptExhausted("the program ran for a virtual day without taking input");
+  if (reason == WaitReason::Input) {
+    if (observer_) observer_(machine);
+    RunChecks(machine);
+  }
   if (!script_.empty()) {
     const Step& step = script_.front();
     std::optional<uint64_t> due = DueTime(step);

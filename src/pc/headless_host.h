@@ -51,6 +51,9 @@ class HeadlessHost : public Host {
   // delivered (or after the start), waits or delays alike.
   HeadlessHost& After(uint32_t ms);
   size_t StepsLeft() const { return script_.size(); }
+  // Called at every wait for input, before the script moves on (a soak test
+  // looks at the screen there).
+  void SetInputWaitObserver(std::function<void(Machine&)> observer) { observer_ = std::move(observer); }
 
   // --- Observations.
   uint64_t now_ms() const { return now_ms_; }
@@ -95,6 +98,7 @@ class HeadlessHost : public Host {
 
   bool has_mouse_;
   std::deque<Step> script_;
+  std::function<void(Machine&)> observer_;
   std::optional<uint32_t> next_after_;
   uint64_t now_ms_ = 0;
   uint64_t last_delivery_ms_ = 0;

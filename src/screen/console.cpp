@@ -39,11 +39,13 @@ void PutCell(int column, int row, uint8_t character, uint8_t attribute) {
 
 // Scrolls the window up one row; the new bottom row is blank.
 void ScrollWindowUp() {
-  for (int row = TextWindow.top; row < TextWindow.bottom; ++row)
-    for (int column = TextWindow.left; column <= TextWindow.right; ++column) {
-      size_t from = CellOffset(column, row + 1);
-      PutCell(column, row, TextFramePeek(from), TextFramePeek(from + 1));
-    }
+  if (TextWindow.right < TextWindow.left) return;
+  uint8_t row_cells[2 * 256];
+  size_t bytes = static_cast<size_t>(TextWindow.right - TextWindow.left + 1) * 2;
+  for (int row = TextWindow.top; row < TextWindow.bottom; ++row) {
+    TextFrameCopyOut(CellOffset(TextWindow.left, row + 1), row_cells, bytes);
+    TextFrameCopyIn(CellOffset(TextWindow.left, row), row_cells, bytes);
+  }
   for (int column = TextWindow.left; column <= TextWindow.right; ++column)
     PutCell(column, TextWindow.bottom, kBlank, CurrentAttribute);
 }
