@@ -110,7 +110,7 @@ void ShowResultsSoFar() {
 // The dictionary window or the word list browser, nested over the question
 // and the field: they are taken down from a SavedScreenA that holds this
 // screen, and the caller's SavedScreenA is back when they have closed.
-void OpenListWindow(void (*open_window)()) {
+void OpenNestedListWindow(void (*open_window)()) {
   uint8_t attribute = CurrentAttribute;
   TextWindowRect window = TextWindow;
   HideMouse();
@@ -214,12 +214,12 @@ CountedString ReadAnswer(const CountedString& initial_text) {
       case code::kAltX: HideMouse(); return {};
       case code::kF1: ShowResultsSoFar(); break;
       case code::kF3:
-        if (!TestRunning) OpenListWindow(LookUpWords);
+        if (!TestRunning) OpenNestedListWindow(LookUpWords);
         break;
       case code::kShiftF3:
       case code::kCtrlF3:
       case code::kAltF3:
-        if (!TestRunning) OpenListWindow(BrowseWords);
+        if (!TestRunning) OpenNestedListWindow(BrowseWords);
         break;
       case code::kAltF10:
         if (TestRunning && WordsAsked > 0 && CanReturnLastWord != 0) {
