@@ -1,9 +1,11 @@
 # Thin wrapper over CMake. `make` builds build/tobix, `make run` starts it,
-# `make test` runs every suite (and the unit and scenario suites again under
-# AddressSanitizer and UndefinedBehaviorSanitizer).
+# `make test` runs every suite: the unit and scenario suites under
+# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each fuzz
+# target, then everything in the normal build.
 
 BUILD      ?= build
 ASAN_BUILD ?= build/asan
+FUZZ_BUILD ?= build/fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS       ?=
 
@@ -26,6 +28,10 @@ test: all
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) -L 'unit|scenario'
+	@echo "== fuzz targets, a short run each"
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOBIX_SANITIZE=ON -DTOBIX_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target terminal_input_fuzz picture_file_fuzz
+	@cd $(FUZZ_BUILD) && ctest --output-on-failure -L fuzz
 	@echo "== all tests"
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
