@@ -9,6 +9,9 @@ namespace pc {
 namespace {
 
 constexpr uint64_t kVirtualTimeLimitMs = 24ull * 60 * 60 * 1000;
+// The machine's first waits are 1, 2, 4 ... ms long: a wait of 4 ms or more
+// (or without limit) means the program has polled in vain for a while.
+constexpr int kSettledWaitMs = 4;
 
 }  // namespace
 
@@ -77,7 +80,11 @@ void HeadlessHost::Deliver(Machine& machine, const Step& step) {
 }
 
 void HeadlessHost::RunChecks(Machine& machine) {
-  while (!script_.empty() && script_.front().kind == Step::Kind::Check && !script_.front().after_ms) {
+  // Checks run one after another until one of them gives the machine input:
+  // the program must take that in before the next check looks at it.
+  uint64_t events_before = machine.InputEvents();
+  while (!script_.empty() && script_.front().kind == Step::Kind::Check && !script_.front().after_ms &&
+         machine.InputEvents() == events_before) {
     Step step = std::move(script_.front());
     script_.pop_front();
     Deliver(machine, step);
@@ -88,14 +95,20 @@ void HeadlessHost::Wait(Machine& machine, WaitReason reason, int timeout_ms) {
   waits_.push_back({reason, timeout_ms});
   if (now_ms_ - last_delivery_ms_ > kVirtualTimeLimitMs)
     throw ScriptExhausted("the program ran for a virtual day without taking input");
-  if (reason == WaitReason::Input) {
+  // A pair of empty polls between two windows makes a short wait too; the
+  // script moves on only once the program has kept polling for a moment, as
+  // it does when it really waits for the user.
+  bool settled = reason == WaitReason::Input && (timeout_ms < 0 || timeout_ms >= kSettledWaitMs);
+  if (settled) {
+    uint64_t events_before = machine.InputEvents();
     if (observer_) observer_(machine);
     RunChecks(machine);
+    if (machine.InputEvents() != events_before) return;  // the observer typed something
   }
   if (!script_.empty()) {
     const Step& step = script_.front();
     std::optional<uint64_t> due = DueTime(step);
-    if (!due && reason == WaitReason::Input) {
+    if (!due && settled) {
       Step taken = std::move(script_.front());
       script_.pop_front();
       Deliver(machine, taken);

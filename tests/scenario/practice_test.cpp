@@ -223,7 +223,7 @@ class WholePractice : public Practice {
 
   // A check and the keys to send, at the next wait for input. The mouse
   // step after it only keeps the next check from running in the same wait.
-  void AtNextWait(std::function<void(pc::Machine&)> step) { host().Then(std::move(step)).Mouse(79, 24, 0); }
+  void AtNextWait(std::function<void(pc::Machine&)> step) { host().Then(std::move(step)); }
 
   static void Send(pc::Machine& m, const CountedString& text, bool enter = true) {
     for (size_t i = 0; i < text.length; ++i) m.PushKey(pc::Typed(text.chars[i]));

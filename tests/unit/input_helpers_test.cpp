@@ -65,8 +65,7 @@ TEST_F(InputHelpers, PointersAreAppliedWhenShownAndNeverWrittenToMemory) {
 
 TEST_F(InputHelpers, PollMouseReadsCellsAndButtons) {
   host().Mouse(79, 24, pc::kLeftButton | pc::kRightButton);
-  machine().KeyWaiting();
-  machine().KeyWaiting();  // the second poll waits and takes the step
+  while (host().StepsLeft() > 0) machine().KeyWaiting();  // polls in vain until the step comes
   PollMouse();
   EXPECT_EQ(MouseColumn, 79);
   EXPECT_EQ(MouseRow, 24);
