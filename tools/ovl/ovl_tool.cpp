@@ -1,0 +1,257 @@
+#include "ovl/ovl_tool.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string_view>
+#include <system_error>
+
+#include "ovl/png_files.h"
+#include "ovl/picture_file.h"
+#include "ovl/quantiser.h"
+#include "ovl/scaling.h"
+
+namespace ovl {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: tobix-ovl pack [--letterbox | --fill | --stretch] [--dither] OUT.ovl IMAGE.png...\n"
+    "       tobix-ovl list FILE.ovl\n"
+    "       tobix-ovl unpack FILE.ovl DIR\n"
+    "       tobix-ovl --help\n";
+
+constexpr std::string_view kHelp = R"(NAME
+    tobix-ovl - make, list and unpack Tobix picture files
+
+SYNOPSIS
+    tobix-ovl pack [--letterbox | --fill | --stretch] [--dither] OUT.ovl IMAGE.png...
+    tobix-ovl list FILE.ovl
+    tobix-ovl unpack FILE.ovl DIR
+    tobix-ovl --help
+
+DESCRIPTION
+    Tobix rewards a test without a single mistake with a show of pictures
+    read from the picture file tobix.ovl. It looks for the file in the
+    current directory, then beside the program, then in its data directory.
+    A picture file is a plain sequence of records of 64,768 bytes, one per
+    picture: a palette of 256 colours, each three VGA DAC levels 0..63
+    (red, green, blue), then 320x200 palette indices, top row first.
+
+    pack OUT.ovl IMAGE.png...
+        Writes one picture for each PNG image, in the order given. Images
+        of any size are scaled to 320x200, averaging pixels in linear light
+        (area averaging when shrinking, bilinear when growing). Pixels are
+        taken as square. By default the aspect is kept and the picture is
+        letterboxed: the whole image, centred, with black bars where its
+        shape differs from 320x200. PNG images of every colour type and bit
+        depth are read; transparent parts are composited on black. An image
+        of at most 256 colours (as the DAC shows them) keeps its colours
+        exactly; any other gets a palette of 256 colours chosen for it
+        (median cut refined by k-means in the Oklab colour space). OUT.ovl
+        is written only when every image has been read; an existing file
+        is replaced.
+
+    list FILE.ovl
+        Shows each picture's number, how many palette entries its pixels
+        use, how many different colours those are, and its darkest and
+        brightest colour in DAC levels. Names a short last record and its
+        size; Tobix shows what such a record holds and then ends the show.
+
+    unpack FILE.ovl DIR
+        Writes each picture as a palette PNG image DIR/picture-01.png,
+        DIR/picture-02.png, ... in its screen colours: a DAC level L shows
+        as L * 255 / 63, rounded (only the low six bits of a level count,
+        as in the adapter). DIR is made if it does not exist; files of the
+        same names in it are replaced. A short last record is not unpacked.
+
+OPTIONS
+    --letterbox
+        Keep the aspect and show the whole image, with black bars
+        (the default).
+    --fill
+        Keep the aspect and fill the picture, cutting off what overflows,
+        evenly on both sides.
+    --stretch
+        Stretch the whole image to 320x200; the aspect changes.
+    --dither
+        Diffuse the error of the 256-colour reduction lightly over the
+        neighbouring pixels, which breaks up bands in smooth gradients.
+        Images of at most 256 colours are not affected.
+    -h, --help
+        Show this help.
+    --
+        End of options: the words after it are file names.
+
+EXIT STATUS
+    0   Success.
+    1   A file could not be read or written, or is not what it should be
+        (not a PNG image, not a picture file, too large).
+    2   The command line is wrong: no command, an unknown command or
+        option, or missing file names.
+
+EXAMPLES
+    Make a picture file of three photographs, filling the screen:
+        tobix-ovl pack --fill tobix.ovl beach.png cat.png mountains.png
+    See what a picture file holds:
+        tobix-ovl list tobix.ovl
+    Look at its pictures, change them, and pack them again:
+        tobix-ovl unpack tobix.ovl pictures
+        tobix-ovl pack tobix.ovl pictures/picture-*.png
+)";
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+struct UsageError {
+  std::string message;
+};
+
+bool EndsWithPng(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string end = name.substr(name.size() - 4);
+  std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
+  return end == ".png";
+}
+
+std::string Triple(const std::array<uint8_t, 3>& c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%2u %2u %2u", c[0], c[1], c[2]);
+  return text;
+}
+
+int Pack(const std::vector<std::string>& words, std::ostream& out) {
+  Fit fit = Fit::kLetterbox;
+  QuantiseOptions options;
+  std::vector<std::string> names;
+  bool options_ended = false;
+  for (const std::string& w : words) {
+    if (!options_ended && w.size() > 1 && w[0] == '-') {
+      if (w == "--") options_ended = true;
+      else if (w == "--letterbox") fit = Fit::kLetterbox;
+      else if (w == "--fill") fit = Fit::kFill;
+      else if (w == "--stretch") fit = Fit::kStretch;
+      else if (w == "--dither") options.dither = true;
+      else throw UsageError{"unknown option '" + w + "' for pack"};
+    } else {
+      names.push_back(w);
+    }
+  }
+  if (names.empty()) throw UsageError{"pack needs the picture file to write and at least one PNG image"};
+  if (names.size() < 2) throw UsageError{"pack needs at least one PNG image after " + Quoted(names[0])};
+  // The picture file comes first; a PNG name there is most likely a
+  // forgotten OUT.ovl, and writing it would destroy that image.
+  if (EndsWithPng(names[0]))
+    throw UsageError{"the first name, " + Quoted(names[0]) + ", is the picture file to write, not an image; " +
+                     "name the picture file first (tobix-ovl pack OUT.ovl IMAGE.png...)"};
+
+  std::vector<Picture> pictures;
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    RgbImage image = ReadPng(names[i]);
+    pictures.push_back(QuantiseImage(FitToPicture(image, fit), options));
+    std::set<uint8_t> used(pictures.back().pixels.begin(), pictures.back().pixels.end());
+    out << "picture " << i << ": " << names[i] << " (" << image.width << "x" << image.height << ", " << used.size()
+        << " colours)\n";
+  }
+  WritePictureFile(names[0], pictures);
+  out << "wrote " << names[0] << ": " << pictures.size() << (pictures.size() == 1 ? " picture, " : " pictures, ")
+      << GroupedNumber(pictures.size() * kRecordBytes) << " bytes\n";
+  return kExitOk;
+}
+
+int List(const std::vector<std::string>& words, std::ostream& out) {
+  if (words.size() != 1) throw UsageError{"list needs exactly one picture file"};
+  PictureFile file = ReadPictureFile(words[0]);
+  std::size_t n = file.pictures.size();
+  out << words[0] << ": " << n << (n == 1 ? " picture" : " pictures") << " of " << GroupedNumber(kRecordBytes)
+      << " bytes" << (file.short_tail.empty() ? "" : " and a short last record") << "\n";
+  out << "picture  entries used  colours  darkest   brightest\n";
+  std::size_t high_levels = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Picture& p = file.pictures[i];
+    for (uint8_t level : p.palette) high_levels += level > 63;
+    std::set<uint8_t> used(p.pixels.begin(), p.pixels.end());
+    std::set<std::array<uint8_t, 3>> colours;
+    std::array<uint8_t, 3> darkest{}, brightest{};
+    int dark_sum = 1000, bright_sum = -1;
+    for (uint8_t index : used) {
+      auto c = p.Colour(index);
+      for (auto& level : c) level &= 63;
+      colours.insert(c);
+      // Weighted as the eye sees brightness (green most, blue least).
+      int sum = 3 * c[0] + 6 * c[1] + c[2];
+      if (sum < dark_sum) dark_sum = sum, darkest = c;
+      if (sum > bright_sum) bright_sum = sum, brightest = c;
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "%7zu  %12zu  %7zu  %s  %s\n", i + 1, used.size(), colours.size(),
+                  Triple(darkest).c_str(), Triple(brightest).c_str());
+    out << line;
+  }
+  if (!file.short_tail.empty()) {
+    std::size_t size = file.short_tail.size();
+    out << "short last record: " << GroupedNumber(size) << " bytes, ";
+    if (size < kPaletteBytes)
+      out << "less than a palette (" << GroupedNumber(kPaletteBytes) << " bytes)\n";
+    else
+      out << "a palette and " << GroupedNumber(size - kPaletteBytes) << " of " << GroupedNumber(kPixelBytes)
+          << " pixel bytes\n";
+  }
+  if (high_levels > 0)
+    out << "note: " << high_levels << " palette levels are above 63; the adapter keeps their low six bits\n";
+  return kExitOk;
+}
+
+int Unpack(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+  if (words.size() != 2) throw UsageError{"unpack needs a picture file and a directory"};
+  PictureFile file = ReadPictureFile(words[0]);
+  std::filesystem::path dir = words[1];
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir))
+    throw Error("cannot make the directory " + Quoted(dir) + (ec ? ": " + ec.message() : ": a file has that name"));
+  std::size_t digits = std::max<std::size_t>(2, std::to_string(file.pictures.size()).size());
+  for (std::size_t i = 0; i < file.pictures.size(); ++i) {
+    std::string number = std::to_string(i + 1);
+    number.insert(0, digits - number.size(), '0');
+    std::filesystem::path name = dir / ("picture-" + number + ".png");
+    WritePicturePng(name, file.pictures[i]);
+    out << "wrote " << name.string() << "\n";
+  }
+  if (!file.short_tail.empty())
+    err << "tobix-ovl: " << words[0] << ": the short last record (" << GroupedNumber(file.short_tail.size())
+        << " bytes) is not unpacked\n";
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunOvlTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    if (args.empty()) throw UsageError{"no command given"};
+    const std::string& command = args[0];
+    auto options_end = std::find(args.begin(), args.end(), "--");
+    if (std::find_if(args.begin(), options_end, [](const std::string& a) { return a == "--help" || a == "-h"; }) !=
+        options_end) {
+      out << kHelp;
+      return kExitOk;
+    }
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "pack") return Pack(rest, out);
+    if (command == "list") return List(rest, out);
+    if (command == "unpack") return Unpack(rest, out, err);
+    throw UsageError{"unknown command '" + command + "'"};
+  } catch (const UsageError& e) {
+    err << "tobix-ovl: " << e.message << "\n" << kUsage << "Try 'tobix-ovl --help' for more.\n";
+    return kExitUsage;
+  } catch (const Error& e) {
+    err << "tobix-ovl: " << e.what() << "\n";
+    return kExitFailure;
+  } catch (const std::exception& e) {
+    err << "tobix-ovl: " << e.what() << "\n";
+    return kExitFailure;
+  }
+}
+
+}  // namespace ovl

@@ -1,0 +1,105 @@
+#include "ovl/png_files.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace ovl {
+
+namespace {
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// png_image owns libpng's state until png_image_free.
+struct ImageGuard {
+  png_image image;
+  ImageGuard() {
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+  }
+  ~ImageGuard() { png_image_free(&image); }
+};
+
+// Writes an image described by `image` to `path`, or throws.
+void WritePng(const std::filesystem::path& path, png_image& image, const void* buffer, const void* colormap) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+    throw Error("cannot write " + Quoted(path) + ": not a regular file");
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) throw Error("cannot write " + Quoted(path) + ": " + std::strerror(errno));
+  bool written = png_image_write_to_stdio(&image, file.get(), 0, buffer, 0, colormap) != 0;
+  std::string message = image.message;
+  png_image_free(&image);
+  int closed = std::fclose(file.release());
+  if (!written || closed != 0) {
+    int saved = errno;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    throw Error("cannot write " + Quoted(path) + ": " + (!written ? message : std::strerror(saved)));
+  }
+}
+
+}  // namespace
+
+RgbImage ReadPng(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw Error(Quoted(path) + " is a directory, not a PNG image");
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw Error("cannot open " + Quoted(path) + ": " + std::strerror(errno));
+
+  uint8_t signature[8] = {};
+  std::size_t got = std::fread(signature, 1, sizeof signature, file.get());
+  if (got < sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0)
+    throw Error(Quoted(path) + " is not a PNG image");
+  std::rewind(file.get());
+
+  ImageGuard guard;
+  png_image& image = guard.image;
+  if (!png_image_begin_read_from_stdio(&image, file.get()))
+    throw Error(Quoted(path) + " is a damaged PNG image: " + image.message);
+  if (image.width == 0 || image.height == 0 ||
+      static_cast<std::uint64_t>(image.width) * image.height > kLargestPngPixels)
+    throw Error(Quoted(path) + " is too large: " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                " pixels, more than 64 megapixels");
+
+  image.format = PNG_FORMAT_RGB;
+  RgbImage out(static_cast<int>(image.width), static_cast<int>(image.height));
+  static_assert(sizeof(Rgb8) == 3);
+  png_color black{0, 0, 0};
+  if (!png_image_finish_read(&image, &black, out.pixels.data(), 0, nullptr))
+    throw Error(Quoted(path) + " is a damaged PNG image: " + image.message);
+  return out;
+}
+
+void WritePicturePng(const std::filesystem::path& path, const Picture& picture) {
+  uint8_t colormap[kPaletteBytes];
+  for (std::size_t i = 0; i < kPaletteBytes; ++i) colormap[i] = ScreenValue(picture.palette[i]);
+  ImageGuard guard;
+  png_image& image = guard.image;
+  image.width = kPictureWidth;
+  image.height = kPictureHeight;
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = 256;
+  WritePng(path, image, picture.pixels.data(), colormap);
+}
+
+void WriteRgbPng(const std::filesystem::path& path, const RgbImage& rgb) {
+  ImageGuard guard;
+  png_image& image = guard.image;
+  image.width = static_cast<png_uint_32>(rgb.width);
+  image.height = static_cast<png_uint_32>(rgb.height);
+  image.format = PNG_FORMAT_RGB;
+  WritePng(path, image, rgb.pixels.data(), nullptr);
+}
+
+}  // namespace ovl
