@@ -20,7 +20,11 @@ class Output(unittest.TestCase):
             with self.subTest(option=option), tt.Session(BINARY, args=(option,)) as s:
                 self.assertEqual(s.wait_exit(), 0)
                 s.wait_for_text(expected)
-                tt.assert_terminal_given_back(self, s)
+                # The listing scrolls the wrapper's first line away: compare
+                # the modes and the pane's flags.
+                s.wait_for_text("tobix-e2e: after")
+                self.assertEqual(s.stty("after"), s.stty("before"))
+                self.assertEqual(s.flags(), tt.baseline_flags())
 
     def test_listing_to_a_file_is_the_whole_word_list(self):
         with self.run_shell('"$1" /dic > "$TMPDIR_OUT/list" && "$1" --encoding=cp1125 /dic > "$TMPDIR_OUT/raw"',
