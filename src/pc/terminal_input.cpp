@@ -379,7 +379,7 @@ void TerminalInput::FinishCsi(uint8_t final_byte, std::vector<TerminalEvent>& ou
         if (p.size() <= 2 && Parameter(p, 0, 1) == 1) key = With(Press(Key::Tab, true), ModifiersOf(Parameter(p, 1, 1)));
         break;
       case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with an arrow
-        if (p.empty()) key = Press(*KeyOfCursorLetter(static_cast<uint8_t>(final_byte - 0x20)), true);
+        if (p.empty()) key = With(*KeyOfCursorLetter(static_cast<uint8_t>(final_byte - 0x20)), Modifiers{true, false, false});
         break;
       case 'M':  // urxvt's decimal mouse report (1015)
         if (p.size() == 3) Mouse(Parameter(p, 0, 0) - 32, Parameter(p, 1, 1), Parameter(p, 2, 1), false, out);
@@ -404,7 +404,7 @@ void TerminalInput::FinishSs3(uint8_t final_byte, std::vector<TerminalEvent>& ou
     // The modifier is the last parameter: ESC O 5 P and ESC O 1;5 P alike.
     Modifiers m = ModifiersOf(parsed->empty() ? 1 : Parameter(*parsed, parsed->size() - 1, 1));
     if (final_byte >= 'a' && final_byte <= 'd') {
-      key = Press(*KeyOfCursorLetter(static_cast<uint8_t>(final_byte - 0x20)), false, true);  // rxvt: Ctrl
+      key = With(*KeyOfCursorLetter(static_cast<uint8_t>(final_byte - 0x20)), Modifiers{false, true, false});  // rxvt: Ctrl
     } else if (final_byte == 'M') {
       key = Press(Key::Enter);  // keypad Enter
     } else if (final_byte == 'X') {

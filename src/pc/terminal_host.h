@@ -1,0 +1,84 @@
+// The terminal host: the virtual PC shown on the user's terminal.
+//
+// The screen goes to the controlling terminal (/dev/tty) through ncursesw,
+// so redirected standard streams do not disturb it: the 80-column screen on
+// the alternate screen, centred in a larger terminal, with a notice while
+// the terminal is too small. Keys and mouse reports are read from the same
+// terminal and decoded by TerminalInput. The terminal is given back on every
+// way out: Restore, the destructor, exit, the termination signals, a crash
+// (with async-signal-safe calls only), and a suspension (taken again on
+// resumption).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "pc/host.h"
+#include "pc/terminal_cells.h"
+#include "pc/terminal_input.h"
+
+namespace pc {
+
+// Whether a screen can be had at all: a controlling terminal (/dev/tty
+// opens) whose TERM can address cells (TERM set, not "dumb", its terminfo
+// entry found and able to move the cursor). Leaves the terminal as it is.
+bool TerminalAvailable();
+
+class TerminalHost : public Host {
+ public:
+  // Does not touch the terminal yet: it is taken on the first Present or
+  // Wait, so a run that only writes to standard output never changes it.
+  TerminalHost();
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // Gives the terminal back as it was: modes, normal screen, cursor, mouse
+  // reporting off, standard error back (with what was written to it while
+  // the screen was up). Does nothing when the terminal is not taken.
+  void Restore();
+
+  void Present(const Machine& machine) override;
+  void Wait(Machine& machine, WaitReason reason, int timeout_ms) override;
+  uint64_t MonotonicMs() override;
+  uint32_t TimeOfDayMs() override;
+  void Bell() override;
+  bool HasMouse() const override { return has_mouse_; }
+
+ private:
+  struct Screen;  // the ncurses side, kept out of this header
+
+  bool Take();
+  void Retake();
+  bool HandleSignals();
+  void Draw(const Machine& machine);
+  void DrawNotice(int rows_needed);
+  void PutCell(int y, int x, uint16_t cell);
+  bool DeliverPending(Machine& machine);
+  void ReadInput();
+  [[noreturn]] void HangUp();
+
+  bool has_mouse_ = false;
+  bool failed_ = false;  // taking the terminal failed; not tried again
+  std::unique_ptr<Screen> screen_;
+
+  TerminalInput input_;
+  std::deque<TerminalEvent> pending_;
+  std::vector<TerminalEvent> decoded_;
+
+  // What the terminal shows now, to send only what changed.
+  int drawn_lines_ = -1, drawn_columns_ = -1, drawn_rows_ = -1;
+  bool fits_ = false;
+  int top_ = 0, left_ = 0, rows_ = 25;
+  std::vector<uint32_t> shown_;  // per screen cell; a value no cell has when unknown
+  bool cursor_on_ = false;
+  int cursor_y_ = -1, cursor_x_ = -1;
+
+  // The pointer as last given to the machine.
+  int mouse_column_ = -1, mouse_row_ = -1;
+  uint16_t mouse_buttons_ = 0;
+};
+
+}  // namespace pc
