@@ -19,6 +19,10 @@ need clang           command -v clang++
 need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
 need tmux            command -v tmux
 need python3         command -v python3
+need libsdl2-dev     sh -c 'test -f /usr/include/SDL2/SDL.h'
+need xvfb            command -v Xvfb
+need xdotool         command -v xdotool
+need x11-apps        command -v xwd
 
 [ -z "$missing" ] && exit 0
 

@@ -21,6 +21,9 @@
 #if TOBIX_HAVE_TERMINAL
 #include "pc/terminal_host.h"
 #endif
+#if TOBIX_HAVE_WINDOW
+#include "pc/window_host.h"
+#endif
 
 namespace {
 
@@ -61,13 +64,43 @@ int main(int argc, char** argv) {
   config.text_mode_rows = static_cast<uint8_t>(options.rows);
   config.rom_font = &ScreenFont;
 
-#if TOBIX_HAVE_TERMINAL
-  config.display_available = pc::TerminalAvailable();
-  auto host = std::make_unique<pc::TerminalHost>();
-#else
-  config.display_available = false;
-  auto host = std::make_unique<NoScreenHost>();
+#if !TOBIX_HAVE_WINDOW
+  if (options.display == DisplayChoice::Window) {
+    std::fprintf(stderr, "tobix: this build has no window host (it was built without SDL2); use --display=terminal\n");
+    return kUsageError;
+  }
 #endif
+
+  std::unique_ptr<pc::Host> host;
+#if TOBIX_HAVE_TERMINAL
+  pc::TerminalHost* terminal = nullptr;
+#endif
+#if TOBIX_HAVE_WINDOW
+  // A desktop launcher starts the program with no controlling terminal.
+  bool use_window = options.display == DisplayChoice::Window;
+#if TOBIX_HAVE_TERMINAL
+  if (options.display == DisplayChoice::Automatic) use_window = !pc::TerminalAvailable() && pc::WindowAvailable();
+#else
+  if (options.display == DisplayChoice::Automatic) use_window = true;
+#endif
+  if (use_window) {
+    std::string why;
+    config.display_available = pc::WindowAvailable(&why);
+    if (!config.display_available) std::fprintf(stderr, "tobix: no window can be opened: %s\n", why.c_str());
+    host = std::make_unique<pc::WindowHost>();
+  }
+#endif
+  if (!host) {
+#if TOBIX_HAVE_TERMINAL
+    config.display_available = pc::TerminalAvailable();
+    auto terminal_host = std::make_unique<pc::TerminalHost>();
+    terminal = terminal_host.get();
+    host = std::move(terminal_host);
+#else
+    config.display_available = false;
+    host = std::make_unique<NoScreenHost>();
+#endif
+  }
 
   int status = 0;
   {
@@ -94,7 +127,7 @@ int main(int argc, char** argv) {
     });
     status = ended.value_or(0);
 #if TOBIX_HAVE_TERMINAL
-    host->Restore();
+    if (terminal) terminal->Restore();
 #endif
     machine.StandardOutput().Flush();
     machine.StandardError().Flush();

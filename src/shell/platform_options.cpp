@@ -10,6 +10,9 @@ const char kPlatformOptionsHelp[] =
     "  --encoding=ENC      text written to standard output: utf-8 (converted to\n"
     "                      the locale's character set, the default) or cp1125\n"
     "                      (the bytes of code page 1125 with CR LF line ends)\n"
+    "  --display=D         where the screen goes: terminal, or window (a desktop\n"
+    "                      window of its own); by default the terminal when\n"
+    "                      started from one, else a window\n"
     "  --rows=N            start in an 80x25 (N=25, the default) or 80x50 (N=50)\n"
     "                      text mode\n"
     "  --                  take every argument after it as the program's own\n";
@@ -34,6 +37,11 @@ PlatformOptions ParsePlatformOptions(const std::vector<std::string>& arguments) 
       if (value == "utf-8" || value == "utf8" || value == "UTF-8") options.encoding = pc::OutputEncoding::Locale;
       else if (value == "cp1125" || value == "CP1125") options.encoding = pc::OutputEncoding::Cp1125;
       else options.error = "unknown encoding '" + std::string(value) + "' (use utf-8 or cp1125)";
+    } else if (a.starts_with("--display=")) {
+      std::string_view value = a.substr(10);
+      if (value == "terminal") options.display = DisplayChoice::Terminal;
+      else if (value == "window") options.display = DisplayChoice::Window;
+      else options.error = "unknown display '" + std::string(value) + "' (use terminal or window)";
     } else if (a.starts_with("--rows=")) {
       std::string_view value = a.substr(7);
       if (value == "25") options.rows = 25;

@@ -7,11 +7,16 @@
 
 #include "pc/dos_output.h"
 
+// Where the screen goes: the terminal, a desktop window, or (the default) the
+// terminal when started from one and a window when there is none.
+enum class DisplayChoice { Automatic, Terminal, Window };
+
 struct PlatformOptions {
   bool help = false;
   bool version = false;
   pc::OutputEncoding encoding = pc::OutputEncoding::Locale;
   int rows = 25;
+  DisplayChoice display = DisplayChoice::Automatic;
   std::vector<std::string> program_arguments;  // as given, in the locale's encoding
   std::string error;                           // set when the command line is unusable
 };

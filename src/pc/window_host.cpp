@@ -1,0 +1,325 @@
+#include "pc/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+#include "pc/app_icon.h"
+#include "pc/machine.h"
+#include "pc/png_writer.h"
+#include "pc/window_keys.h"
+
+namespace pc {
+namespace {
+
+constexpr char kWindowTitle[] = "Tobix";
+constexpr int kIconSize = 64;
+
+// The bell: a PC speaker's square wave.
+constexpr int kBellRate = 48000;
+constexpr int kBellHz = 800;
+constexpr int kBellMs = 150;
+constexpr int16_t kBellLevel = 5000;     // well below full scale: a speaker, not an alarm
+constexpr int kBellRampSamples = 48;     // 1 ms in and out, so that it does not click
+constexpr uint32_t kBellQueueLimit = kBellRate * 2;  // bytes: half a second of queued bells at most
+
+void SetHints() {
+  SDL_SetHint(SDL_HINT_APP_NAME, "Tobix");
+  // A tutor waits for its learner for long stretches: let the screen saver run.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+}
+
+std::vector<int16_t> BellSamples() {
+  const int count = kBellRate * kBellMs / 1000;
+  const int half_period = kBellRate / kBellHz / 2;
+  std::vector<int16_t> samples(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    int level = (i / half_period) % 2 == 0 ? kBellLevel : -kBellLevel;
+    int ramp = std::min({i, count - 1 - i, kBellRampSamples});
+    samples[static_cast<size_t>(i)] = static_cast<int16_t>(level * ramp / kBellRampSamples);
+  }
+  return samples;
+}
+
+uint16_t ButtonBit(uint8_t sdl_button) {
+  if (sdl_button == SDL_BUTTON_LEFT) return 1;
+  if (sdl_button == SDL_BUTTON_RIGHT) return 2;
+  return 0;
+}
+
+}  // namespace
+
+bool WindowAvailable(std::string* reason) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  SetHints();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (reason) *reason = SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  // Kept running for the window host: connecting again at once could meet
+  // an X server that resets itself after its last client left.
+  return true;
+}
+
+struct WindowHost::Sdl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int texture_width = 0, texture_height = 0;
+  bool texture_stale = true;  // holds no frame, or an old one
+  bool needs_redraw = true;   // the window lost what it showed (exposed, resized)
+
+  bool audio_tried = false;
+  SDL_AudioDeviceID audio = 0;
+  std::vector<int16_t> bell;
+
+  ~Sdl() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (audio) SDL_CloseAudioDevice(audio);
+    // Also what WindowAvailable left running for a host that never opened.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING)) SDL_Quit();
+  }
+};
+
+WindowHost::WindowHost() : sdl_(std::make_unique<Sdl>()) {
+  if (const char* path = std::getenv("TOBIX_SCREENSHOT"); path && *path) screenshot_path_ = path;
+}
+
+WindowHost::~WindowHost() = default;
+
+uint64_t WindowHost::MonotonicMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+uint32_t WindowHost::TimeOfDayMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  time_t seconds = now.tv_sec;
+  ::localtime_r(&seconds, &local);
+  return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
+                               now.tv_nsec / 1'000'000);
+}
+
+bool WindowHost::Open(const Machine& machine) {
+  if (sdl_->window) return true;
+  if (failed_) return false;
+  Sdl& sdl = *sdl_;
+  SetHints();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "tobix: cannot open a window: %s\n", SDL_GetError());
+    failed_ = true;
+    return false;
+  }
+
+  // The largest whole multiple of the frame that leaves a tenth of the
+  // desktop free.
+  const int frame_width = kFrameWidth, frame_height = FrameHeight(machine);
+  int scale = 1;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    scale = std::max(1, std::min(usable.w * 9 / 10 / frame_width, usable.h * 9 / 10 / frame_height));
+  sdl.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, frame_width * scale,
+                                frame_height * scale, SDL_WINDOW_RESIZABLE);
+  if (sdl.window) {
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!sdl.renderer) {
+    std::fprintf(stderr, "tobix: cannot open a window: %s\n", SDL_GetError());
+    if (sdl.window) SDL_DestroyWindow(sdl.window);
+    sdl.window = nullptr;
+    failed_ = true;
+    return false;
+  }
+  SDL_SetWindowMinimumSize(sdl.window, kFrameWidth / 4, frame_height / 4);
+
+  RgbImage icon = DrawAppIcon(machine.Font(), kIconSize);
+  if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 24,
+                                                                icon.width * 3, SDL_PIXELFORMAT_RGB24)) {
+    SDL_SetWindowIcon(sdl.window, surface);
+    SDL_FreeSurface(surface);
+  }
+  SDL_StartTextInput();
+  return true;
+}
+
+void WindowHost::Present(const Machine& machine) {
+  if (!Open(machine)) throw ProgramEnd{1};
+  RenderScreen(machine, MonotonicMs(), next_);
+  const bool changed = next_ != frame_;
+  if (changed) std::swap(frame_, next_);
+  Show(changed);
+}
+
+void WindowHost::Show(bool frame_changed) {
+  Sdl& sdl = *sdl_;
+  if (!frame_changed && !sdl.texture_stale && !sdl.needs_redraw) return;
+  if (frame_.width == 0) return;  // nothing rendered yet
+  if (!sdl.texture || sdl.texture_width != frame_.width || sdl.texture_height != frame_.height) {
+    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame_.width,
+                                    frame_.height);
+    if (!sdl.texture) return;
+    SDL_SetTextureScaleMode(sdl.texture, SDL_ScaleModeNearest);
+    sdl.texture_width = frame_.width;
+    sdl.texture_height = frame_.height;
+    sdl.texture_stale = true;
+  }
+  if (frame_changed || sdl.texture_stale) {
+    SDL_UpdateTexture(sdl.texture, nullptr, frame_.pixels.data(), frame_.width * 3);
+    sdl.texture_stale = false;
+  }
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(sdl.renderer, &width, &height);
+  Placement place = PlaceFrame(width, height, frame_.width, frame_.height);
+  SDL_Rect destination{place.x, place.y, place.width, place.height};
+  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(sdl.renderer);
+  SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &destination);
+  SDL_RenderPresent(sdl.renderer);
+  sdl.needs_redraw = false;
+}
+
+void WindowHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
+  if (!Open(machine)) throw ProgramEnd{1};
+  const uint64_t before = machine.InputEvents();
+  const bool forever = timeout_ms < 0;
+  const uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(std::max(timeout_ms, 0));
+  for (;;) {
+    const uint64_t now = MonotonicMs();
+    int wait = forever ? -1 : static_cast<int>(deadline > now ? deadline - now : 0);
+    const bool blinks = ScreenBlinks(machine);
+    const uint64_t blink_due = blinks ? NextBlinkChange(machine, now) : 0;
+    if (blinks) {
+      int until = static_cast<int>(blink_due - now);
+      wait = wait < 0 ? until : std::min(wait, until);
+    }
+    SDL_Event event;
+    if (wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait)) {
+      HandleEvent(machine, &event);
+      while (SDL_PollEvent(&event)) HandleEvent(machine, &event);
+    }
+    if (blinks && MonotonicMs() >= blink_due) Present(machine);
+    else Show(false);
+    if (machine.InputEvents() != before) return;
+    if (!forever && MonotonicMs() >= deadline) return;
+  }
+}
+
+void WindowHost::HandleEvent(Machine& machine, const void* raw) {
+  const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
+  Sdl& sdl = *sdl_;
+  switch (event.type) {
+    case SDL_QUIT:
+      throw ProgramEnd{0};
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: throw ProgramEnd{0};
+        case SDL_WINDOWEVENT_LEAVE:
+          SDL_ShowCursor(SDL_ENABLE);
+          over_screen_ = false;
+          break;
+        default: sdl.needs_redraw = true; break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+      sdl.texture = nullptr;
+      sdl.needs_redraw = true;
+      break;
+    case SDL_KEYDOWN: {
+      WindowKeyDown press = MapKeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod);
+      drop_text_ = press.consumes_text;
+      if (press.command == WindowCommand::ToggleFullscreen && !event.key.repeat) ToggleFullscreen();
+      if (press.command == WindowCommand::Screenshot && !event.key.repeat) WriteScreenshot();
+      if (press.key) machine.PushKey(*press.key);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (std::exchange(drop_text_, false)) break;
+      for (const KeyEvent& key : MapTextInput(event.text.text)) machine.PushKey(key);
+      break;
+    case SDL_MOUSEMOTION:
+      DeliverMouse(machine, event.motion.x, event.motion.y, mouse_buttons_);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      DeliverMouse(machine, event.button.x, event.button.y, mouse_buttons_ | ButtonBit(event.button.button));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      DeliverMouse(machine, event.button.x, event.button.y,
+                   mouse_buttons_ & static_cast<uint16_t>(~ButtonBit(event.button.button)));
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::DeliverMouse(Machine& machine, int window_x, int window_y, uint32_t buttons) {
+  if (frame_.width == 0) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(sdl_->window, &width, &height);
+  Placement place = PlaceFrame(width, height, frame_.width, frame_.height);
+  const bool inside = window_x >= place.x && window_x < place.x + place.width && window_y >= place.y &&
+                      window_y < place.y + place.height;
+  if (inside != over_screen_) {
+    SDL_ShowCursor(inside ? SDL_DISABLE : SDL_ENABLE);
+    over_screen_ = inside;
+  }
+  MouseUnits units = MouseUnitsAt(place, frame_.width, frame_.height, window_x, window_y);
+  const uint16_t held = static_cast<uint16_t>(buttons & 3);
+  if (units.x == mouse_x_ && units.y == mouse_y_ && held == mouse_buttons_) return;
+  mouse_x_ = units.x;
+  mouse_y_ = units.y;
+  mouse_buttons_ = held;
+  machine.SetMouse(static_cast<uint16_t>(units.x), static_cast<uint16_t>(units.y), held);
+}
+
+void WindowHost::ToggleFullscreen() {
+  const bool full = SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN;
+  SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  sdl_->needs_redraw = true;
+}
+
+void WindowHost::WriteScreenshot() {
+  if (screenshot_path_.empty() || frame_.width == 0) return;
+  std::string error;
+  if (!WritePng(screenshot_path_, frame_, &error)) std::fprintf(stderr, "tobix: %s\n", error.c_str());
+}
+
+void WindowHost::Bell() {
+  Sdl& sdl = *sdl_;
+  if (!sdl.audio_tried) {
+    sdl.audio_tried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{};
+      want.freq = kBellRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 1024;
+      sdl.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+      if (sdl.audio) {
+        sdl.bell = BellSamples();
+        SDL_PauseAudioDevice(sdl.audio, 0);
+      } else {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      }
+    }
+  }
+  if (!sdl.audio || SDL_GetQueuedAudioSize(sdl.audio) > kBellQueueLimit) return;
+  SDL_QueueAudio(sdl.audio, sdl.bell.data(), static_cast<uint32_t>(sdl.bell.size() * sizeof(int16_t)));
+}
+
+}  // namespace pc

@@ -1,0 +1,381 @@
+#!/usr/bin/env python3
+"""The window host in a real X server (Xvfb, SDL's x11 driver).
+
+Starts the program with --display=window and no controlling terminal,
+presses keys into its window with xdotool (XTEST), and compares screenshots
+of the window (xwd) with the renderer's own frames, which the program writes
+as PNG files on Print Screen when TOBIX_SCREENSHOT is set. Resizes the window
+to check the whole-multiple scaling with bars, moves the pointer to check
+the text pointer's cell, and closes the window as a desktop does
+(WM_DELETE_WINDOW) to see the program end with status 0.
+
+Usage: test_window_host.py PATH-TO-TOBIX. Exits 77 (skipped) when Xvfb,
+xdotool, xwd or the window host itself are missing.
+"""
+
+import ctypes
+import ctypes.util
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+SKIP = 77
+FRAME_WIDTH, FRAME_HEIGHT = 640, 400
+
+
+def skip(why):
+    print(f"SKIPPED: {why}")
+    sys.exit(SKIP)
+
+
+def fail(why):
+    print(f"FAIL: {why}")
+    sys.exit(1)
+
+
+# --- Images: (width, height, bytes of RGB rows).
+
+def read_png(path):
+    """An 8-bit RGB PNG without interlacing, as the program writes them."""
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        fail(f"{path} is not a PNG file")
+    pos, idat, width = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if (depth, colour, interlace) != (8, 2, 0):
+                fail(f"{path}: not 8-bit RGB without interlacing")
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    out = bytearray(stride * height)
+    previous = bytearray(stride)
+    for y in range(height):
+        line_start = y * (stride + 1)
+        kind = raw[line_start]
+        line = bytearray(raw[line_start + 1:line_start + 1 + stride])
+        if kind == 1:
+            for i in range(3, stride):
+                line[i] = (line[i] + line[i - 3]) & 0xFF
+        elif kind == 2:
+            for i in range(stride):
+                line[i] = (line[i] + previous[i]) & 0xFF
+        elif kind == 3:
+            for i in range(stride):
+                left = line[i - 3] if i >= 3 else 0
+                line[i] = (line[i] + ((left + previous[i]) >> 1)) & 0xFF
+        elif kind == 4:
+            for i in range(stride):
+                a = line[i - 3] if i >= 3 else 0
+                b = previous[i]
+                c = previous[i - 3] if i >= 3 else 0
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 0xFF
+        out[y * stride:(y + 1) * stride] = line
+        previous = line
+    return width, height, bytes(out)
+
+
+def read_xwd(path):
+    """A TrueColor ZPixmap dump of a window, as xwd writes it."""
+    data = open(path, "rb").read()
+    fields = struct.unpack(">25I", data[:100])
+    (header_size, _version, pixmap_format, _depth, width, height, _xoffset, byte_order, _unit, _bit_order,
+     _pad, bits_per_pixel, bytes_per_line, _visual, red_mask, green_mask, blue_mask, _bits_per_rgb,
+     _colormap_entries, ncolors) = fields[:20]
+    if pixmap_format != 2 or bits_per_pixel != 32:
+        fail(f"{path}: a {bits_per_pixel}-bit format {pixmap_format} dump, not 32-bit ZPixmap")
+    pixels = data[header_size + ncolors * 12:]
+    order = "<" if byte_order == 0 else ">"
+
+    def shift_of(mask):
+        return (mask & -mask).bit_length() - 1
+
+    shifts = [shift_of(m) for m in (red_mask, green_mask, blue_mask)]
+    out = bytearray(width * height * 3)
+    for y in range(height):
+        row = struct.unpack_from(f"{order}{width}I", pixels, y * bytes_per_line)
+        base = y * width * 3
+        for x, value in enumerate(row):
+            out[base + 3 * x] = (value & red_mask) >> shifts[0]
+            out[base + 3 * x + 1] = (value & green_mask) >> shifts[1]
+            out[base + 3 * x + 2] = (value & blue_mask) >> shifts[2]
+    return width, height, bytes(out)
+
+
+def pixel(image, x, y):
+    width, _, data = image
+    i = (y * width + x) * 3
+    return tuple(data[i:i + 3])
+
+
+def placement(window_width, window_height, frame_width, frame_height):
+    """Where the window host puts the frame: whole multiples, centred."""
+    scale = min(window_width // frame_width, window_height // frame_height)
+    if scale < 1:
+        fail(f"window {window_width}x{window_height} is smaller than the frame")
+    return ((window_width - frame_width * scale) // 2, (window_height - frame_height * scale) // 2, scale)
+
+
+def compare_window_with_frame(window, frame, what):
+    """Every frame pixel must fill its scale x scale block of the window, and
+    the bars around must be black."""
+    ww, wh, _ = window
+    fw, fh, _ = frame
+    left, top, scale = placement(ww, wh, fw, fh)
+    for y in range(fh):
+        for x in range(fw):
+            want = pixel(frame, x, y)
+            for dy in {0, scale - 1}:
+                for dx in {0, scale - 1}:
+                    got = pixel(window, left + x * scale + dx, top + y * scale + dy)
+                    if got != want:
+                        fail(f"{what}: window pixel {left + x * scale + dx},{top + y * scale + dy} is {got}, "
+                             f"but the frame's pixel {x},{y} is {want}")
+    for (x, y) in [(0, 0), (ww - 1, wh - 1), (left - 1, top + 5), (left + 5, top - 1)]:
+        if 0 <= x < ww and 0 <= y < wh and not (left <= x < left + fw * scale and top <= y < top + fh * scale):
+            if pixel(window, x, y) != (0, 0, 0):
+                fail(f"{what}: the bar at {x},{y} is {pixel(window, x, y)}, not black")
+    print(f"ok: {what}: the {ww}x{wh} window shows the frame at scale {scale} from {left},{top}")
+    return left, top, scale
+
+
+def differing_cells(a, b):
+    """The text cells (column, row) in which two frames differ."""
+    cells = set()
+    width, height, _ = a
+    for y in range(height):
+        for x in range(width):
+            if pixel(a, x, y) != pixel(b, x, y):
+                cells.add((x // 8, y // 16))
+    return cells
+
+
+# --- The X server and the program.
+
+class Session:
+    def __init__(self, program, workdir):
+        self.program = program
+        self.workdir = workdir
+        self.frame_path = os.path.join(workdir, "frame.png")
+        self.xvfb = None
+        self.tobix = None
+        self.display = None
+        self.window = None
+
+    def start_xvfb(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.time() + 20
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            fail("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def env(self):
+        env = dict(os.environ)
+        env.update(DISPLAY=self.display, SDL_VIDEODRIVER="x11", TOBIX_SCREENSHOT=self.frame_path)
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def xdotool(self, *arguments, check=True):
+        result = subprocess.run(["xdotool", *arguments], env=self.env(), capture_output=True, text=True,
+                                timeout=30)
+        if check and result.returncode != 0:
+            fail(f"xdotool {' '.join(arguments)}: {result.stderr.strip()}")
+        return result.stdout.strip()
+
+    def start_program(self):
+        # A new session: no controlling terminal, as from a desktop launcher.
+        self.tobix = subprocess.Popen([self.program, "--display=window"], cwd=self.workdir, env=self.env(),
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                      start_new_session=True)
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            if self.tobix.poll() is not None:
+                fail(f"the program ended with status {self.tobix.returncode} before its window opened: "
+                     f"{self.tobix.stderr.read().decode(errors='replace')}")
+            found = self.xdotool("search", "--pid", str(self.tobix.pid), check=False)
+            if found:
+                self.window = found.split()[0]
+                return
+            time.sleep(0.1)
+        fail("the program's window did not appear")
+
+    def window_size(self):
+        shell = self.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in shell.splitlines() if "=" in line)
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def settle(self):
+        time.sleep(0.7)  # the program's animations and the X server catch up
+
+    def shot(self, what):
+        """The renderer's frame and the window's pixels, once the screen has
+        stopped changing (the program animates its windows)."""
+        previous = None
+        for _ in range(20):
+            frame, window = self.one_shot(what)
+            if frame == previous:
+                return frame, window
+            previous = frame
+            time.sleep(0.2)
+        fail(f"{what}: the screen did not settle")
+
+    def one_shot(self, what):
+        """The renderer's frame and the window's pixels, taken together."""
+        if os.path.exists(self.frame_path):
+            os.remove(self.frame_path)
+        self.xdotool("key", "--clearmodifiers", "Print")
+        deadline = time.time() + 10
+        while not os.path.exists(self.frame_path):
+            if time.time() > deadline:
+                fail(f"{what}: Print Screen wrote no frame to {self.frame_path}")
+            time.sleep(0.05)
+        frame = read_png(self.frame_path)
+        dump = os.path.join(self.workdir, "window.xwd")
+        subprocess.run(["xwd", "-id", self.window, "-silent", "-out", dump], env=self.env(), check=True, timeout=30)
+        window = read_xwd(dump)
+        return frame, window
+
+    def close_window(self):
+        """WM_DELETE_WINDOW, as a window manager sends for the close button."""
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                        ("data", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):
+            _fields_ = [("message", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            fail("cannot connect to the X server to close the window")
+        event = Event()
+        event.message.type = 33  # ClientMessage
+        event.message.window = int(self.window)
+        event.message.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.message.format = 32
+        event.message.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.message.data[1] = 0  # CurrentTime
+        x11.XSendEvent(display, int(self.window), 0, 0, ctypes.byref(event))
+        x11.XFlush(display)
+        x11.XCloseDisplay(display)
+
+    def stop(self):
+        for process in (self.tobix, self.xvfb):
+            if process and process.poll() is None:
+                process.kill()
+                process.wait()
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: test_window_host.py PATH-TO-TOBIX")
+        return 2
+    program = os.path.abspath(sys.argv[1])
+    for tool in ("Xvfb", "xdotool", "xwd"):
+        if not shutil.which(tool):
+            skip(f"{tool} is not installed (Debian: xvfb, xdotool, x11-apps)")
+
+    with tempfile.TemporaryDirectory(prefix="tobix-window-") as workdir:
+        session = Session(program, workdir)
+        try:
+            session.start_xvfb()
+            probe = subprocess.run([program, "--display=window", "--version"], env=session.env(),
+                                   stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+            if probe.returncode != 0 and "no window host" in probe.stderr:
+                skip("this build has no window host (SDL2 was missing when it was built)")
+            run(session)
+        finally:
+            session.stop()
+    return 0
+
+
+def run(session):
+    session.start_program()
+    width, height = session.window_size()
+    left, top, scale = placement(width, height, FRAME_WIDTH, FRAME_HEIGHT)
+    # The window opens at twice the frame's size: the largest multiple that
+    # leaves a tenth of the 1600x1000 screen free.
+    if scale != 2:
+        fail(f"the window opened at {width}x{height}, not at twice the frame's size")
+    # The pointer on a cell of the frame, away from the menu: cell 2,2.
+    session.xdotool("mousemove", "--window", session.window, str(left + (2 * 8 + 4) * scale),
+                    str(top + (2 * 16 + 8) * scale))
+    session.settle()
+
+    menu, window = session.shot("main menu")
+    compare_window_with_frame(window, menu, "main menu")
+
+    # A key into the window moves the menu's highlight bar.
+    session.xdotool("key", "--clearmodifiers", "Down")
+    session.settle()
+    moved, window = session.shot("after Down")
+    compare_window_with_frame(window, moved, "after Down")
+    changed_rows = sorted({row for (_, row) in differing_cells(menu, moved)})
+    if changed_rows != [12, 14]:
+        fail(f"Down changed rows {changed_rows} of the screen, not the bars of items 1 and 2 (rows 12 and 14)")
+    print("ok: Down moved the highlight from item 1 to item 2")
+
+    # A smaller window shows the frame at its own size, centred, with bars.
+    session.xdotool("windowsize", session.window, "700", "450")
+    session.settle()
+    if session.window_size() != (700, 450):
+        fail(f"the window did not take the size 700x450 but {session.window_size()}")
+    # The mouse moves the text pointer to the cell under it: from 2,2 to 40,20.
+    left, top, scale = placement(700, 450, FRAME_WIDTH, FRAME_HEIGHT)
+    session.xdotool("mousemove", "--window", session.window, str(left + (40 * 8 + 3) * scale),
+                    str(top + (20 * 16 + 9) * scale))
+    session.settle()
+    pointed, window = session.shot("resized, pointer moved")
+    compare_window_with_frame(window, pointed, "resized, pointer moved")
+    changed = differing_cells(moved, pointed)
+    if changed != {(2, 2), (40, 20)}:
+        fail(f"moving the pointer changed cells {sorted(changed)}, not 2,2 and 40,20")
+    print("ok: the text pointer followed the mouse from cell 2,2 to cell 40,20")
+
+    session.close_window()
+    try:
+        status = session.tobix.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        fail("the program did not end after its window was closed")
+    errors = session.tobix.stderr.read().decode(errors="replace").strip()
+    if status != 0:
+        fail(f"closing the window ended the program with status {status}: {errors}")
+    print("ok: closing the window ended the program with status 0")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
