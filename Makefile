@@ -3,6 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each fuzz
 # target, then everything in the normal build.
 
+MAKEFLAGS  += --no-print-directory
+
 BUILD      ?= build
 ASAN_BUILD ?= build/asan
 FUZZ_BUILD ?= build/fuzz
