@@ -58,9 +58,28 @@ uint16_t ButtonBit(uint8_t sdl_button) {
 
 bool WindowAvailable(std::string* reason) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  const char* chosen_driver = std::getenv("SDL_VIDEODRIVER");
+  bool driver_chosen = chosen_driver && *chosen_driver;
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  // Without a display server there is no desktop to show a window on; SDL
+  // would fall back to a driver that draws nowhere.
+  if (!driver_chosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    if (reason) *reason = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return false;
+  }
   SetHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (reason) *reason = SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  if (!driver_chosen && (name == "dummy" || name == "offscreen" || name.empty())) {
+    if (reason) *reason = "no display (only SDL's '" + name + "' video driver could start)";
     SDL_Quit();
     return false;
   }
