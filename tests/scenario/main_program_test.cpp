@@ -10,6 +10,7 @@
 #include "screen/screen_setup.h"
 #include "shell/main_program.h"
 #include "support/fixture.h"
+#include "words/word_list.h"
 
 namespace {
 
@@ -148,6 +149,152 @@ TEST(MainProgram, HelpAndRightClicksShowTheAboutWindowThenItemFour) {
     EXPECT_EQ(run.Start(), 0) << (by_mouse ? "right click" : "F1");
     EXPECT_EQ(run.host().StepsLeft(), 0u);
   }
+}
+
+// The code page 1125 characters of a row from a column up to (not
+// including) the stop text; words may hold apostrophes, so the stop is the
+// quote with what follows it.
+std::string CellsUntil(const pc::Machine& m, int column, int row, const std::string& stop) {
+  std::string s;
+  for (int c = column; c <= 80; ++c) s.push_back(static_cast<char>(pc::CharAt(m, c, row)));
+  return s.substr(0, s.find(stop));
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+  return s;
+}
+
+bool RowHas(const pc::Machine& m, int row, int column, const CountedString& text) {
+  for (size_t i = 0; i < text.length; ++i)
+    if (pc::CharAt(m, column + static_cast<int>(i), row) != text.chars[i]) return false;
+  return true;
+}
+
+uint16_t WordWhere(const std::string& text, bool english) {
+  for (uint16_t i = 1; i <= WordCount; ++i)
+    if ((english ? WordList[i].English : WordList[i].Ukrainian).Bytes() == text) return i;
+  return 0;
+}
+
+// Each mode returns to the stage the main loop gives it: the browser to the
+// menu window with item 1 lit and the title window untouched, practice and
+// a test without the top mark to the title window with their item lit, and
+// a test with the top mark to a screen built anew with item 1 lit.
+TEST(MainProgram, EachModeReturnsToItsStage) {
+  ProgramRun run;
+  enum class Step { Browse, BackFromBrowser, BackFromPractice, BackFromTest, PerfectTest, Done };
+  Step step = Step::Browse;
+  std::array<uint8_t, 8000> first_screen{};
+  int choices = 0;
+  const CountedString typing_prompt = " Перекладіть на англійську мову слово '"_cp;
+  const CountedString choice_prompt = " Слово '"_cp;
+  auto screen = [](const pc::Machine& m) {
+    std::array<uint8_t, 8000> s{};
+    m.CopyFromText(0, s.data(), s.size());
+    return s;
+  };
+  run.host().SetInputWaitObserver([&](pc::Machine& m) {
+    if (m.PendingKeys() > 0) return;
+    bool at_menu = RowHas(m, 11, 33, " Головне меню "_cp);
+    auto press = [&](std::initializer_list<pc::KeyEvent> keys) {
+      for (const pc::KeyEvent& k : keys) m.PushKey(k);
+    };
+    if (at_menu) {
+      switch (step) {
+        case Step::Browse:
+          first_screen = screen(m);
+          press({pc::Press(Key::Enter)});
+          step = Step::BackFromBrowser;
+          return;
+        case Step::BackFromBrowser:
+          EXPECT_EQ(HighlightedItem(m), 1);
+          EXPECT_EQ(screen(m), first_screen) << "the title window stayed as it was";
+          press({pc::Press(Key::Down), pc::Press(Key::Enter)});
+          step = Step::BackFromPractice;
+          return;
+        case Step::BackFromPractice:
+          EXPECT_EQ(HighlightedItem(m), 2);
+          EXPECT_NE(pc::RowText(m, 4).find("Навчання англійському,"), std::string::npos) << "the title window again";
+          press({pc::Press(Key::Down), pc::Press(Key::Enter)});
+          step = Step::BackFromTest;
+          return;
+        case Step::BackFromTest:
+          EXPECT_EQ(HighlightedItem(m), 3);
+          EXPECT_NE(pc::RowText(m, 4).find("Навчання англійському,"), std::string::npos) << "the title window again";
+          EXPECT_FALSE(ScreenNeedsRebuild);
+          // Spoil the adapter's font: a rebuilt screen loads the program's again.
+          {
+            std::array<uint8_t, 4096> blank{};
+            m.LoadUserFont(blank.data(), 0, 256, 16);
+          }
+          press({pc::Press(Key::Enter)});
+          step = Step::PerfectTest;
+          return;
+        case Step::PerfectTest:
+          EXPECT_EQ(HighlightedItem(m), 1) << "the screen was built anew";
+          EXPECT_EQ(m.Font()[0x41 * 16 + 3], ScreenFont[0x41 * 16 + 3]);
+          EXPECT_EQ(screen(m), first_screen);
+          EXPECT_EQ(choices, 169);
+          press({pc::Press(Key::Escape)});
+          step = Step::Done;
+          return;
+        default:
+          ADD_FAILURE() << "back at the main menu once too often";
+          return;
+      }
+    }
+    auto anywhere = [&](const char* utf8) {
+      for (int row = 1; row <= 25; ++row)
+        if (pc::RowText(m, row).find(utf8) != std::string::npos) return true;
+      return false;
+    };
+    if (pc::RowText(m, 11).find("Цi слова треба") != std::string::npos) {
+      press({pc::Press(Key::Escape)});  // leave the word list
+    } else if (RowHas(m, 17, 8, " Перекладiть на англійську мову слово '"_cp)) {
+      press({pc::Press(Key::Escape)});  // end the practice at its first word
+    } else if (pc::RowText(m, 9).find(" Результати ") != std::string::npos) {
+      press({pc::Typed(' ')});  // the results of the practice, or the marking
+    } else if (RowHas(m, 15, 8, typing_prompt)) {
+      if (step == Step::BackFromTest) {
+        press({pc::Press(Key::Escape)});  // give up at once: the banner, no mark
+        return;
+      }
+      uint16_t word = WordWhere(CellsUntil(m, 8 + typing_prompt.length, 15, "'."), false);
+      ASSERT_NE(word, 0) << pc::RowText(m, 15);
+      for (size_t i = 0; i < WordList[word].English.length; ++i) m.PushKey(pc::Typed(WordList[word].English.chars[i]));
+      press({pc::Press(Key::Enter)});
+    } else if (RowHas(m, 10, 23, choice_prompt)) {
+      uint16_t word = WordWhere(CellsUntil(m, 23 + choice_prompt.length, 10, "' "), true);
+      ASSERT_NE(word, 0);
+      int lit = 0, right = 0;
+      for (int item = 1; item <= 11; ++item) {
+        std::string offered;
+        for (int c = 23; c <= 62; ++c) offered.push_back(static_cast<char>(pc::CharAt(m, c, 11 + item)));
+        if (WordWhere(Trimmed(offered), false) == word) right = item;
+        if (pc::AttributeAt(m, 23, 11 + item) != 0x70) lit = item;
+      }
+      ASSERT_NE(right, 0);
+      ASSERT_NE(lit, 0);
+      for (; lit < right; ++lit) m.PushKey(pc::Press(Key::Down));
+      for (; lit > right; --lit) m.PushKey(pc::Press(Key::Up));
+      press({pc::Press(Key::Enter)});
+      ++choices;
+    } else if (anywhere("ГГГГ") || anywhere(" сюрприз...")) {
+      // The banner; or the congratulation, declined: the screen is rebuilt all the same.
+      press({pc::Press(Key::Escape)});
+    } else {
+      ADD_FAILURE() << "nothing to answer:\n" << [&] {
+        std::string all;
+        for (const std::string& row : pc::ScreenText(m)) all += row + "\n";
+        return all;
+      }();
+      press({pc::Press(Key::Escape)});
+    }
+  });
+  EXPECT_EQ(run.Start(), 0);
+  EXPECT_EQ(step, Step::Done);
 }
 
 }  // namespace
