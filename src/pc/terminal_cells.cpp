@@ -1,5 +1,7 @@
 #include "pc/terminal_cells.h"
 
+#include <algorithm>
+
 #include "pc/cp1125.h"
 
 namespace pc {
@@ -21,9 +23,32 @@ constexpr uint8_t AnsiOf(uint8_t vga) {
   return static_cast<uint8_t>((vga & 0x0A) | (vga & 1) << 2 | (vga & 4) >> 2);
 }
 
-// Pair numbers are the colour combination, with pair 0 and the combination
-// of light grey on black (7) trading places.
-constexpr int SwapDefault(int n) { return n == 0 ? 7 : n == 7 ? 0 : n; }
+// The index (0..5) of the cube level nearest to an 8-bit value; on a tie
+// the lower. The levels lie 40 apart from 95 on, 95 from 0 to the first.
+constexpr int NearestCubeLevel(int v) {
+  if (v <= 47) return 0;
+  if (v <= 115) return 1;  // 95 + 20
+  return std::min(5, (v - 95 + 20 - 1) / 40 + 1);
+}
+
+// The nearest of the 24 greys 232..255 (levels 8, 18, ..., 238) to a colour:
+// the squared distance to a grey g is a parabola in g around the mean of the
+// three components, so the grey nearest to the mean is the nearest.
+int NearestGrey(uint32_t rgb) {
+  int sum = static_cast<int>((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF));
+  int best = 232;
+  int best_distance = Distance(rgb, PaletteRgb(232));
+  // The mean lies within one step of level 8 + 10 k for k = (sum / 3 - 8) / 10.
+  int k = std::clamp((sum - 24) / 30, 0, 23);
+  for (int candidate = std::max(0, k - 1); candidate <= std::min(23, k + 1); ++candidate) {
+    int d = Distance(rgb, PaletteRgb(232 + candidate));
+    if (d < best_distance || (d == best_distance && 232 + candidate < best)) {
+      best = 232 + candidate;
+      best_distance = d;
+    }
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -33,10 +58,10 @@ char32_t CellGlyph(uint8_t code) {
   return glyph;
 }
 
-ColourDepth ChooseColourDepth(int colours, int pairs, bool direct) {
-  if (colours >= 256 && pairs >= 256) return direct && colours > 256 ? ColourDepth::Direct : ColourDepth::Palette;
-  if (colours >= 16 && pairs >= 256) return ColourDepth::Sixteen;
-  if (colours >= 8 && pairs >= 64) return ColourDepth::Eight;
+ColourDepth ChooseColourDepth(int colours, bool direct) {
+  if (colours >= 256) return direct && colours > 256 ? ColourDepth::Direct : ColourDepth::Palette;
+  if (colours >= 16) return ColourDepth::Sixteen;
+  if (colours >= 8) return ColourDepth::Eight;
   return ColourDepth::Mono;
 }
 
@@ -51,17 +76,31 @@ uint32_t PaletteRgb(int colour) {
                                kCubeLevels[static_cast<size_t>(n % 6)]);
 }
 
+// The cube is a product of one set of levels per component, so its nearest
+// colour takes the nearest level of each; the greys are looked at apart.
 int NearestPaletteColour(uint32_t rgb) {
-  int best = 16;
-  int best_distance = Distance(rgb, PaletteRgb(16));
-  for (int colour = 17; colour < 256; ++colour) {
-    int d = Distance(rgb, PaletteRgb(colour));
-    if (d < best_distance) {
-      best = colour;
-      best_distance = d;
+  int cube = 16 + 36 * NearestCubeLevel(static_cast<int>(rgb >> 16 & 0xFF)) +
+             6 * NearestCubeLevel(static_cast<int>(rgb >> 8 & 0xFF)) + NearestCubeLevel(static_cast<int>(rgb & 0xFF));
+  int grey = NearestGrey(rgb);
+  return Distance(rgb, PaletteRgb(grey)) < Distance(rgb, PaletteRgb(cube)) ? grey : cube;
+}
+
+int NearestTerminalColour(uint32_t rgb, ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::Palette: return NearestPaletteColour(rgb);
+    case ColourDepth::Direct: return rgb < 8 ? 0x010101 : static_cast<int>(rgb & 0xFFFFFF);
+    case ColourDepth::Mono:
+    case ColourDepth::Eight:
+    case ColourDepth::Sixteen: {
+      int count = depth == ColourDepth::Sixteen ? 16 : 8;
+      int best = 0;
+      for (int vga = 1; vga < count; ++vga)
+        if (Distance(rgb, kVgaColours[static_cast<size_t>(vga)]) < Distance(rgb, kVgaColours[static_cast<size_t>(best)]))
+          best = vga;
+      return AnsiOf(static_cast<uint8_t>(best));
     }
   }
-  return best;
+  return 0;
 }
 
 int TerminalColour(uint8_t vga, ColourDepth depth) {
@@ -90,31 +129,6 @@ CellStyle StyleFor(uint8_t attribute, ColourDepth depth) {
                        false};
     default:
       return CellStyle{foreground, background, false, false};
-  }
-}
-
-int PairCount(ColourDepth depth) {
-  switch (depth) {
-    case ColourDepth::Mono: return 1;
-    case ColourDepth::Eight: return 64;
-    default: return 256;
-  }
-}
-
-int PairOf(const CellStyle& style, ColourDepth depth) {
-  switch (depth) {
-    case ColourDepth::Mono: return 0;
-    case ColourDepth::Eight: return SwapDefault((style.background & 7) * 8 + (style.foreground & 7));
-    default: return SwapDefault((style.background & 15) * 16 + (style.foreground & 15));
-  }
-}
-
-CellStyle PairStyle(int pair, ColourDepth depth) {
-  int n = SwapDefault(pair);
-  switch (depth) {
-    case ColourDepth::Mono: return CellStyle{};
-    case ColourDepth::Eight: return CellStyle{static_cast<uint8_t>(n % 8), static_cast<uint8_t>(n / 8), false, false};
-    default: return CellStyle{static_cast<uint8_t>(n % 16), static_cast<uint8_t>(n / 16), false, false};
   }
 }
 

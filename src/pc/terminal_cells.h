@@ -1,5 +1,6 @@
-// How a text cell of the virtual PC looks on a terminal: the character its
-// code shows and the terminal colours of its attribute.
+// How a cell of the virtual PC looks on a terminal: the character its code
+// shows and the terminal colours of its attribute, and the terminal colour
+// nearest to any RGB colour (for the 256-colour pictures).
 //
 // Attributes have sixteen foreground and sixteen background colours (bit 7
 // is a bright background; blinking is not shown). On a terminal with 256
@@ -34,15 +35,21 @@ enum class ColourDepth : uint8_t {
   Direct,   // 24-bit colour numbers (0xRRGGBB)
 };
 
-// The depth to use for a terminal with this many colours and colour pairs;
-// direct: the terminal's colour numbers are RGB values.
-ColourDepth ChooseColourDepth(int colours, int pairs, bool direct);
+// The depth to use for a terminal with this many colours (terminfo's
+// colors, -1 when it has none); direct: the terminal's colour numbers are
+// RGB values (terminfo's RGB flag).
+ColourDepth ChooseColourDepth(int colours, bool direct);
 
 // The colour number of a VGA colour (0..15) at a depth (not Mono).
 int TerminalColour(uint8_t vga, ColourDepth depth);
 
-// The nearest colour of the 256-colour palette among 16..255.
+// The nearest colour of the 256-colour palette among 16..255 (by the sum of
+// the squared differences of red, green and blue; on a tie the lower number).
 int NearestPaletteColour(uint32_t rgb);
+// The colour number at a depth (not Mono) nearest to an RGB colour: of
+// 16..255, of the sixteen or eight ANSI colours (taken as the VGA colours),
+// or the colour itself for Direct.
+int NearestTerminalColour(uint32_t rgb, ColourDepth depth);
 // The RGB value of a colour of the 256-colour palette (16..255).
 uint32_t PaletteRgb(int colour);
 
@@ -57,13 +64,5 @@ struct CellStyle {
 
 // How an attribute is shown at a depth.
 CellStyle StyleFor(uint8_t attribute, ColourDepth depth);
-
-// Colour pairs: one for each foreground and background combination of a
-// depth, numbered so that light grey on black is pair 0 (the terminal's
-// default pair, which cannot be redefined). PairCount is what the depth
-// needs; PairOf gives the pair of a style, PairStyle the colours of a pair.
-int PairCount(ColourDepth depth);
-int PairOf(const CellStyle& style, ColourDepth depth);
-CellStyle PairStyle(int pair, ColourDepth depth);
 
 }  // namespace pc

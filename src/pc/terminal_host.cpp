@@ -18,10 +18,8 @@
 #include <unistd.h>
 
 #include "pc/machine.h"
-
-#define NCURSES_NOMACROS 1
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
+#include "pc/terminal_frame.h"
+#include "pc/terminal_picture.h"
 
 namespace pc {
 namespace {
@@ -201,26 +199,6 @@ void DrainWakePipe() {
   }
 }
 
-// Terminfo strings lose their padding ("$<5>"): the reset sequence is
-// written raw, and terminals that need padding for these are long gone.
-std::string WithoutPadding(const char* capability) {
-  std::string out;
-  if (!capability || capability == reinterpret_cast<const char*>(-1)) return out;
-  for (const char* p = capability; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end) {
-        p = end;
-        continue;
-      }
-    }
-    out.push_back(*p);
-  }
-  return out;
-}
-
-std::string Capability(const char* name) { return WithoutPadding(tigetstr(const_cast<char*>(name))); }
-
 // Mouse reporting: buttons, motion with and without buttons, SGR form.
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
@@ -230,15 +208,6 @@ constexpr char kMetaOn[] = "\x1b[?1036s\x1b[?1036h";
 constexpr char kMetaOff[] = "\x1b[?1036r";
 constexpr char kAlternateOn[] = "\x1b[?1049h";
 constexpr char kAlternateOff[] = "\x1b[?1049l";
-
-constexpr uint32_t kUnknownCell = 0xFFFFFFFF;
-
-struct Probe {
-  bool usable = false;
-  bool mouse = false;
-  bool alternate = false;  // the entry enters and leaves an alternate screen
-};
-Probe ProbeTerminal(const char* term, int fd);
 
 const char* TermName() {
   const char* term = std::getenv("TERM");
@@ -251,32 +220,67 @@ bool IsAsciiLocale() {
   return !charset || std::strcmp(charset, "ANSI_X3.4-1968") == 0 || std::strcmp(charset, "ASCII") == 0;
 }
 
+bool IsUtf8Locale() {
+  const char* charset = nl_langinfo(CODESET);
+  return charset && (std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "utf8") == 0);
+}
+
+// The terminal's size; 80x24 when it does not tell.
+std::pair<int, int> TerminalSize(int tty) {
+  winsize size{};
+  if (::ioctl(tty, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) return {size.ws_row, size.ws_col};
+  return {24, 80};
+}
+
 }  // namespace
+
 
 struct TerminalHost::Screen {
   int tty = -1;
-  FILE* file = nullptr;
-  SCREEN* curses = nullptr;
-  struct termios saved {};
+  struct termios saved {};  // the user's modes
+  struct termios raw {};    // ours
   ColourDepth depth = ColourDepth::Mono;
-  std::string enter;  // mouse reporting and the like, after ncurses has started
-  bool own_alternate = false;     // the entry has none: ncurses will not send it
-  std::string leave_modes;        // mouse reporting off and the like, before endwin
+  TerminalControls controls;
+  FrameWriter writer;
+  std::string enter;        // the alternate screen, mouse reporting and the like
+  std::string leave_modes;  // mouse reporting and the like off, before the alternate screen goes
   std::string previous_locale;
   bool locale_changed = false;
   struct sigaction old_actions[kSignalCount] = {};
+
+  std::array<TermCell, 256> looks{};  // the colours and attributes of each text attribute
+  std::vector<TermCell> desired;      // what the terminal is to show, LINES x COLS
+  std::string out;                    // an update, written in one go
+
+  // The picture as last converted, so that a present that finds the
+  // graphics frame and the DAC unchanged converts nothing.
+  bool picture_valid = false;
+  PictureLayout picture_layout;
+  std::array<uint8_t, kGraphicsBytes> picture_pixels{};
+  std::array<uint8_t, kDacBytes> picture_dac{};
+  std::vector<TermCell> picture_cells;  // picture_layout.rows x columns
+  std::vector<uint32_t> samples;
 };
 
 TerminalHost::TerminalHost() {
-  if (const char* term = TermName()) has_mouse_ = ProbeTerminal(term, -1).mouse;
+  if (const char* term = TermName()) has_mouse_ = LoadTerminalControls(term, -1).mouse;
 }
 
 TerminalHost::~TerminalHost() { Restore(); }
 
-uint64_t TerminalHost::MonotonicMs() {
+namespace {
+
+uint64_t MonotonicNs() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1'000'000;
+  return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000 + static_cast<uint64_t>(now.tv_nsec);
+}
+
+}  // namespace
+
+uint64_t TerminalHost::MonotonicMs() {
+  last_clock_read_ns_ = MonotonicNs();
+  return last_clock_read_ns_ / 1'000'000;
 }
 
 uint32_t TerminalHost::TimeOfDayMs() {
@@ -290,7 +294,8 @@ uint32_t TerminalHost::TimeOfDayMs() {
 
 void TerminalHost::Bell() {
   if (screen_) {
-    beep();
+    const std::string& bel = screen_->controls.bel;
+    WriteAll(screen_->tty, bel.empty() ? "\a" : bel.data(), bel.empty() ? 1 : bel.size());
     return;
   }
   int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -311,13 +316,14 @@ bool TerminalHost::Take() {
   }
   auto screen = std::make_unique<Screen>();
   screen->tty = tty;
-  if (::tcgetattr(tty, &screen->saved) != 0) {
+  screen->controls = LoadTerminalControls(term, tty);
+  if (!screen->controls.usable || ::tcgetattr(tty, &screen->saved) != 0) {
     ::close(tty);
     failed_ = true;
     return false;
   }
 
-  // ncursesw writes the locale's multibyte characters: take the user's
+  // Text goes out in the locale's multibyte characters: take the user's
   // locale, and UTF-8 where that is plain ASCII (as standard output does).
   if (const char* current = std::setlocale(LC_CTYPE, nullptr)) screen->previous_locale = current;
   if (screen->previous_locale == "C" || screen->previous_locale == "POSIX") {
@@ -325,9 +331,10 @@ bool TerminalHost::Take() {
     if (IsAsciiLocale() && !std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
     screen->locale_changed = true;
   }
+  screen->controls.utf8 = IsUtf8Locale();
+  screen->writer = FrameWriter(screen->controls);
 
   SignalBlock block;
-  // Our handlers go in first, so that ncurses installs none of its own.
   for (size_t i = 0; i < kSignalCount; ++i) {
     int s = kHandledSignals[i];
     struct sigaction action {};
@@ -349,69 +356,38 @@ bool TerminalHost::Take() {
     ::sigaction(s, &action, nullptr);
   }
 
-  // Entries without an alternate screen (the Linux console's) get xterm's,
-  // which terminals that lack it ignore. It goes first, so that the cursor
-  // it saves is the user's, before ncurses's set-up moves it.
-  screen->own_alternate = !ProbeTerminal(term, tty).alternate;
-  if (screen->own_alternate) WriteAll(tty, kAlternateOn, std::strlen(kAlternateOn));
-
-  int out = ::dup(tty);
-  screen->file = out >= 0 ? ::fdopen(out, "r+") : nullptr;
-  if (!screen->file) {
-    if (out >= 0) ::close(out);
-  } else {
-    use_tioctl(TRUE);
-    screen->curses = newterm(term, screen->file, screen->file);
-  }
-  if (!screen->curses) {
-    if (screen->file) std::fclose(screen->file);
-    if (screen->own_alternate) WriteAll(tty, kAlternateOff, std::strlen(kAlternateOff));
-    for (size_t i = 0; i < kSignalCount; ++i) ::sigaction(kHandledSignals[i], &screen->old_actions[i], nullptr);
-    if (screen->locale_changed) std::setlocale(LC_CTYPE, screen->previous_locale.c_str());
-    ::tcsetattr(tty, TCSANOW, &screen->saved);
-    ::close(tty);
-    failed_ = true;
-    return false;
-  }
-  set_term(screen->curses);
-  raw();
-  noecho();
-  nonl();
-  typeahead(-1);  // always finish an update, even with input waiting
-  intrflush(stdscr, FALSE);
-  leaveok(stdscr, TRUE);
   // Bytes exactly as typed: Enter as 0Dh, no flow control, no stripping.
-  struct termios modes {};
-  if (::tcgetattr(tty, &modes) == 0) {
-    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | INPCK | PARMRK | BRKINT);
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
-    ::tcsetattr(tty, TCSANOW, &modes);
-    def_prog_mode();
-  }
+  screen->raw = screen->saved;
+  screen->raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | INPCK | PARMRK | BRKINT);
+  screen->raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  screen->raw.c_cc[VMIN] = 1;
+  screen->raw.c_cc[VTIME] = 0;
+  ::tcsetattr(tty, TCSANOW, &screen->raw);
 
-  if (has_colors()) {
-    start_color();
-    screen->depth = ChooseColourDepth(COLORS, COLOR_PAIRS, tigetflag(const_cast<char*>("RGB")) > 0);
-  }
-  if (screen->depth != ColourDepth::Mono) {
-    assume_default_colors(TerminalColour(7, screen->depth), TerminalColour(0, screen->depth));
-    for (int pair = 1; pair < PairCount(screen->depth); ++pair) {
-      CellStyle style = PairStyle(pair, screen->depth);
-      init_extended_pair(pair, TerminalColour(style.foreground, screen->depth),
-                         TerminalColour(style.background, screen->depth));
+  const TerminalControls& controls = screen->controls;
+  screen->depth = ChooseColourDepth(controls.setaf.empty() || controls.setab.empty() ? -1 : controls.colours,
+                                    controls.direct);
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    CellStyle style = StyleFor(static_cast<uint8_t>(attribute), screen->depth);
+    TermCell& look = screen->looks[static_cast<size_t>(attribute)];
+    if (screen->depth != ColourDepth::Mono) {
+      look.foreground = static_cast<uint32_t>(TerminalColour(style.foreground, screen->depth));
+      look.background = static_cast<uint32_t>(TerminalColour(style.background, screen->depth));
     }
+    look.bold = style.bold;
+    look.reverse = style.reverse;
   }
-  curs_set(0);
 
-  screen->enter = std::string(kMetaOn) + (has_mouse_ ? kMouseOn : "");
+  // Entries without an alternate screen (the Linux console's) get xterm's,
+  // which terminals that lack it ignore.
+  bool alternate = !controls.smcup.empty() && !controls.rmcup.empty();
+  screen->enter = (alternate ? controls.smcup : kAlternateOn) + std::string(kMetaOn) + (has_mouse_ ? kMouseOn : "");
   screen->leave_modes = std::string(has_mouse_ ? kMouseOff : "") + kMetaOff;
-  std::string leave = screen->leave_modes + Capability("sgr0") + Capability("cnorm") +
-                      (screen->own_alternate ? kAlternateOff : Capability("rmcup"));
+  std::string leave = screen->leave_modes + controls.sgr0 + controls.cnorm + (alternate ? controls.rmcup : kAlternateOff);
   leave.resize(std::min(leave.size(), kLeaveCapacity));
-  // Straight to the terminal: putp would go through standard output.
   WriteAll(tty, screen->enter.data(), screen->enter.size());
+  auto [lines, columns] = TerminalSize(tty);
+  screen->writer.Resize(lines, columns);
 
   // Standard error written to the terminal would land in the middle of the
   // screen: it goes to a file until the terminal is given back.
@@ -444,8 +420,7 @@ bool TerminalHost::Take() {
   if (!exit_hook) exit_hook = std::atexit(RestoreAtExit) == 0;
 
   screen_ = std::move(screen);
-  drawn_lines_ = -1;  // draw everything on the first present
-  cursor_on_ = false;
+  drawn_rows_ = -1;
   return true;
 }
 
@@ -453,18 +428,9 @@ void TerminalHost::Restore() {
   if (!screen_) return;
   {
     SignalBlock block;
-    if (g_shared.taken) {
-      WriteAll(screen_->tty, screen_->leave_modes.data(), screen_->leave_modes.size());
-      endwin();  // sgr0, cnorm, rmcup, the shell's modes
-      if (screen_->own_alternate) WriteAll(screen_->tty, kAlternateOff, std::strlen(kAlternateOff));
-      g_shared.taken = 0;
-    } else {
-      // Suspended and not yet taken again: only ncurses's own state is left.
-      endwin();
-    }
+    // Suspended and not yet taken again: the leave sequence went out then.
+    LeaveTerminal();
     ::tcsetattr(screen_->tty, TCSAFLUSH, &screen_->saved);
-    delscreen(screen_->curses);
-    std::fclose(screen_->file);
     for (size_t i = 0; i < kSignalCount; ++i) ::sigaction(kHandledSignals[i], &screen_->old_actions[i], nullptr);
     ReleaseStandardError();
     g_shared.tty = -1;
@@ -478,18 +444,9 @@ void TerminalHost::Restore() {
 // mouse reporting again, and everything drawn afresh.
 void TerminalHost::Retake() {
   SignalBlock block;
-  reset_prog_mode();
-  std::string enter = (screen_->own_alternate ? std::string(kAlternateOn) : Capability("smcup")) + screen_->enter;
-  WriteAll(screen_->tty, enter.data(), enter.size());
-  // The terminal's attributes and cursor were reset behind ncurses's back:
-  // make it send them again.
-  vid_attr(A_REVERSE, 0, nullptr);
-  vid_attr(A_NORMAL, 0, nullptr);
-  curs_set(1);
-  curs_set(0);
-  cursor_on_ = false;
-  clearok(curscr, TRUE);
-  drawn_lines_ = -1;
+  ::tcsetattr(screen_->tty, TCSANOW, &screen_->raw);
+  WriteAll(screen_->tty, screen_->enter.data(), screen_->enter.size());
+  screen_->writer.Forget();
   g_shared.taken = 1;
 }
 
@@ -503,86 +460,112 @@ bool TerminalHost::HandleSignals() {
   }
   if (g_shared.resized) {
     g_shared.resized = 0;
-    winsize size{};
-    if (::ioctl(screen_->tty, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      resize_term(size.ws_row, size.ws_col);
-    }
-    clearok(curscr, TRUE);
-    drawn_lines_ = -1;
+    // Whatever the new size, the terminal may have cut or moved what it
+    // showed: all of it is drawn again.
+    auto [lines, columns] = TerminalSize(screen_->tty);
+    screen_->writer.Resize(lines, columns);
     redraw = true;
   }
   return redraw;
 }
 
-void TerminalHost::PutCell(int y, int x, uint16_t cell) {
-  CellStyle style = StyleFor(static_cast<uint8_t>(cell >> 8), screen_->depth);
-  attr_t attributes = (style.bold ? A_BOLD : A_NORMAL) | (style.reverse ? A_REVERSE : A_NORMAL);
-  wchar_t text[2] = {static_cast<wchar_t>(CellGlyph(static_cast<uint8_t>(cell & 0xFF))), 0};
-  cchar_t c{};
-  setcchar(&c, text, attributes, static_cast<short>(PairOf(style, screen_->depth)), nullptr);
-  mvwadd_wch(stdscr, y, x, &c);
+void TerminalHost::DrawNotice(int rows_needed) {
+  const int lines = screen_->writer.lines(), columns = screen_->writer.columns();
+  std::u32string texts[2] = {
+      U"Потрібен термінал щонайменше 80×",
+      U"(зараз ",
+  };
+  auto number = [](int n) {
+    std::u32string digits;
+    for (char c : std::to_string(n)) digits.push_back(static_cast<char32_t>(c));
+    return digits;
+  };
+  texts[0] += number(rows_needed);
+  texts[1] += number(columns) + U"×" + number(lines) + U")";
+  int top = std::max(0, (lines - 2) / 2);
+  for (int i = 0; i < 2 && top + i < lines; ++i) {
+    int width = static_cast<int>(texts[i].size());
+    int x = std::max(0, (columns - width) / 2);
+    for (int k = 0; k < width && x + k < columns; ++k)
+      screen_->desired[static_cast<size_t>(top + i) * static_cast<size_t>(columns) + static_cast<size_t>(x + k)].glyph =
+          texts[i][static_cast<size_t>(k)];
+  }
 }
 
-void TerminalHost::DrawNotice(int rows_needed) {
-  std::wstring lines[2] = {
-      L"Потрібен термінал щонайменше 80×" + std::to_wstring(rows_needed),
-      L"(зараз " + std::to_wstring(COLS) + L"×" + std::to_wstring(LINES) + L")",
-  };
-  int top = std::max(0, (LINES - 2) / 2);
-  for (int i = 0; i < 2 && top + i < LINES; ++i) {
-    int width = static_cast<int>(lines[i].size());
-    int x = std::max(0, (COLS - width) / 2);
-    mvwaddnwstr(stdscr, top + i, x, lines[i].c_str(), std::min(width, COLS));
+void TerminalHost::DrawPicture(const Machine& machine) {
+  Screen& s = *screen_;
+  const int columns = s.writer.columns();
+  PictureLayout layout = FitPicture(columns, s.writer.lines());
+  if (!s.picture_valid || layout != s.picture_layout || machine.Graphics() != s.picture_pixels ||
+      machine.Dac() != s.picture_dac) {
+    s.picture_layout = layout;
+    s.picture_pixels = machine.Graphics();
+    s.picture_dac = machine.Dac();
+    s.picture_valid = true;
+    AveragePicture(s.picture_pixels.data(), PictureColours(s.picture_dac), layout.samples_wide, layout.samples_high,
+                   s.samples);
+    s.picture_cells.assign(static_cast<size_t>(layout.rows) * static_cast<size_t>(layout.columns), TermCell{});
+    for (int row = 0; row < layout.rows; ++row) {
+      for (int column = 0; column < layout.columns; ++column) {
+        auto sample = [&](int y) {
+          return y < layout.samples_high
+                     ? s.samples[static_cast<size_t>(y) * static_cast<size_t>(layout.samples_wide) + static_cast<size_t>(column)]
+                     : 0u;
+        };
+        PictureCell cell = PictureCellFor(sample(2 * row), sample(2 * row + 1), s.depth);
+        TermCell& out = s.picture_cells[static_cast<size_t>(row) * static_cast<size_t>(layout.columns) + static_cast<size_t>(column)];
+        out.glyph = cell.glyph;
+        out.foreground = static_cast<uint32_t>(cell.foreground);
+        out.background = static_cast<uint32_t>(cell.background);
+      }
+    }
+  }
+  for (int row = 0; row < layout.rows; ++row) {
+    std::copy_n(s.picture_cells.begin() + static_cast<ptrdiff_t>(row) * layout.columns, layout.columns,
+                s.desired.begin() + static_cast<ptrdiff_t>(layout.top + row) * columns + layout.left);
   }
 }
 
 void TerminalHost::Draw(const Machine& machine) {
-  int rows = std::clamp(machine.TextRows(), 1, 50);
-  bool changed = false;
-  if (drawn_lines_ != LINES || drawn_columns_ != COLS || drawn_rows_ != rows) {
-    drawn_lines_ = LINES;
-    drawn_columns_ = COLS;
-    drawn_rows_ = rows;
-    rows_ = rows;
-    fits_ = COLS >= kTextColumns && LINES >= rows;
-    top_ = fits_ ? (LINES - rows) / 2 : 0;
-    left_ = fits_ ? (COLS - kTextColumns) / 2 : 0;
-    shown_.assign(static_cast<size_t>(rows) * kTextColumns, kUnknownCell);
-    wbkgdset(stdscr, ' ');
-    werase(stdscr);
-    if (!fits_) DrawNotice(rows);
-    changed = true;
-  }
-  bool graphics = machine.InGraphicsMode();
-  if (fits_) {
+  Screen& s = *screen_;
+  const int lines = s.writer.lines(), columns = s.writer.columns();
+  const int rows = std::clamp(machine.TextRows(), 1, 50);
+  const bool graphics = machine.InGraphicsMode();
+  rows_ = rows;
+  fits_ = columns >= kTextColumns && lines >= rows;
+  top_ = fits_ ? (lines - rows) / 2 : 0;
+  left_ = fits_ ? (columns - kTextColumns) / 2 : 0;
+  drawn_rows_ = rows;
+
+  TermCell blank = s.looks[0x07];
+  blank.glyph = U' ';
+  s.desired.assign(static_cast<size_t>(lines) * static_cast<size_t>(columns), blank);
+  if (graphics) {
+    DrawPicture(machine);
+  } else if (fits_) {
     for (int r = 0; r < rows; ++r) {
+      TermCell* line = s.desired.data() + static_cast<size_t>(top_ + r) * static_cast<size_t>(columns) + left_;
       for (int c = 0; c < kTextColumns; ++c) {
-        uint16_t cell = graphics ? uint16_t{0x0000} : machine.DisplayedCell(r, c);
-        uint32_t& shown = shown_[static_cast<size_t>(r) * kTextColumns + static_cast<size_t>(c)];
-        if (shown == cell) continue;
-        shown = cell;
-        PutCell(top_ + r, left_ + c, cell);
-        changed = true;
+        uint16_t cell = machine.DisplayedCell(r, c);
+        line[c] = s.looks[cell >> 8];
+        line[c].glyph = CellGlyph(static_cast<uint8_t>(cell & 0xFF));
       }
     }
+  } else {
+    DrawNotice(rows);
   }
-  bool cursor = fits_ && !graphics && machine.CursorVisible() && machine.CursorRow() < rows &&
-                machine.CursorColumn() < kTextColumns;
-  int y = cursor ? top_ + machine.CursorRow() : -1;
-  int x = cursor ? left_ + machine.CursorColumn() : -1;
-  if (!changed && cursor == cursor_on_ && y == cursor_y_ && x == cursor_x_) return;
+  std::optional<std::pair<int, int>> cursor;
+  if (fits_ && !graphics && machine.CursorVisible() && machine.CursorRow() < rows &&
+      machine.CursorColumn() < kTextColumns)
+    cursor = std::make_pair(top_ + machine.CursorRow(), left_ + machine.CursorColumn());
+
+  s.out.clear();
+  s.writer.Update(s.desired, cursor, s.out);
+  if (s.out.empty()) return;
   // A suspension in the middle of an update would let the rest of it reach
   // the user's screen: it waits until the update is out.
   SuspendBlock block;
-  if (!cursor && cursor_on_) curs_set(0);
-  leaveok(stdscr, cursor ? FALSE : TRUE);
-  if (cursor) wmove(stdscr, y, x);
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (cursor && !cursor_on_) curs_set(1);
-  cursor_on_ = cursor;
-  cursor_y_ = y;
-  cursor_x_ = x;
+  WriteAll(s.tty, s.out.data(), s.out.size());
 }
 
 void TerminalHost::Present(const Machine& machine) {
@@ -603,7 +586,7 @@ void TerminalHost::ReadInput() {
   ssize_t n = ::read(screen_->tty, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) HangUp();  // the terminal is gone
-  uint64_t now = MonotonicMs();
+  uint64_t now = MonotonicNs() / 1'000'000;
   decoded_.clear();
   for (ssize_t i = 0; i < n; ++i) input_.Feed(buffer[i], now, decoded_);
   pending_.insert(pending_.end(), decoded_.begin(), decoded_.end());
@@ -641,69 +624,48 @@ void TerminalHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
   // program cannot go on, and ends as it does at start without a screen.
   if (!Take()) throw ProgramEnd{1};
   if (DeliverPending(machine)) return;
-  const uint64_t start = MonotonicMs();
+  // The machine reads the clock in whole milliseconds just before it waits
+  // for what is left of its delay: the wait is measured from that reading,
+  // to the nanosecond, so that a delay of 3 ms lasts 3 ms and not up to 4.
+  const uint64_t entry = MonotonicNs();
+  const uint64_t anchor = entry - last_clock_read_ns_ < 2'000'000 ? last_clock_read_ns_ : entry;
   const bool forever = timeout_ms < 0;
-  const uint64_t deadline = start + static_cast<uint64_t>(std::max(timeout_ms, 0));
+  const uint64_t deadline = anchor + static_cast<uint64_t>(std::max(timeout_ms, 0)) * 1'000'000;
   for (;;) {
-    uint64_t now = MonotonicMs();
-    int wait = -1;
-    if (!forever) wait = static_cast<int>(deadline > now ? deadline - now : 0);
+    const uint64_t now = MonotonicNs();
+    std::optional<uint64_t> until;  // ns from now
+    if (!forever) until = deadline > now ? deadline - now : 0;
     if (std::optional<uint64_t> due = input_.Deadline()) {
-      int until = static_cast<int>(*due > now ? *due - now : 0);
-      wait = wait < 0 ? until : std::min(wait, until);
+      uint64_t due_ns = *due * 1'000'000;
+      uint64_t left = due_ns > now ? due_ns - now : 0;
+      until = until ? std::min(*until, left) : left;
+    }
+    timespec timeout{};
+    if (until) {
+      timeout.tv_sec = static_cast<time_t>(*until / 1'000'000'000);
+      timeout.tv_nsec = static_cast<long>(*until % 1'000'000'000);
     }
     pollfd fds[2] = {{screen_->tty, POLLIN, 0}, {g_shared.wake_read, POLLIN, 0}};
-    int ready = ::poll(fds, 2, wait);
+    int ready = ::ppoll(fds, 2, until ? &timeout : nullptr, nullptr);
     if (ready < 0 && errno != EINTR) HangUp();
     if (ready > 0 && (fds[1].revents & POLLIN)) DrainWakePipe();
     if (HandleSignals()) Draw(machine);
     if (ready > 0 && (fds[0].revents & POLLIN)) ReadInput();
     else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) HangUp();
     decoded_.clear();
-    input_.Expire(MonotonicMs(), decoded_);
+    input_.Expire(MonotonicNs() / 1'000'000, decoded_);
     pending_.insert(pending_.end(), decoded_.begin(), decoded_.end());
     if (DeliverPending(machine)) return;
-    if (!forever && MonotonicMs() >= deadline) return;
+    if (!forever && MonotonicNs() >= deadline) return;
   }
 }
-
-}  // namespace pc
-
-// The terminfo level, whose header defines a macro for every capability
-// name; kept at the end so that those names cannot reach the code above.
-#include <term.h>
-
-namespace pc {
-namespace {
-
-Probe ProbeTerminal(const char* term, int fd) {
-  Probe probe;
-  TERMINAL* previous = cur_term;
-  int error = 0;
-  if (setupterm(const_cast<char*>(term), fd < 0 ? STDOUT_FILENO : fd, &error) != OK) {
-    set_curterm(previous);
-    return probe;
-  }
-  const char* move = tigetstr(const_cast<char*>("cup"));
-  bool can_move = move && move != reinterpret_cast<const char*>(-1);
-  probe.usable = can_move && tigetflag(const_cast<char*>("hc")) <= 0 && tigetflag(const_cast<char*>("gn")) <= 0;
-  const char* mouse = tigetstr(const_cast<char*>("kmous"));
-  probe.mouse = mouse && mouse != reinterpret_cast<const char*>(-1) && *mouse;
-  probe.alternate = !WithoutPadding(tigetstr(const_cast<char*>("smcup"))).empty() &&
-                    !WithoutPadding(tigetstr(const_cast<char*>("rmcup"))).empty();
-  del_curterm(cur_term);
-  set_curterm(previous);
-  return probe;
-}
-
-}  // namespace
 
 bool TerminalAvailable() {
   const char* term = TermName();
   if (!term) return false;
   int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return false;
-  bool usable = ProbeTerminal(term, tty).usable;
+  bool usable = LoadTerminalControls(term, tty).usable;
   ::close(tty);
   return usable;
 }

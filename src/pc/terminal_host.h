@@ -1,9 +1,11 @@
 // The terminal host: the virtual PC shown on the user's terminal.
 //
-// The screen goes to the controlling terminal (/dev/tty) through ncursesw,
-// so redirected standard streams do not disturb it: the 80-column screen on
-// the alternate screen, centred in a larger terminal, with a notice while
-// the terminal is too small. Keys and mouse reports are read from the same
+// The screen goes to the controlling terminal (/dev/tty), so redirected
+// standard streams do not disturb it: the 80-column screen on the alternate
+// screen, centred in a larger terminal, with a notice while the terminal is
+// too small; the 320x200 pictures of mode 13h fitted into the whole
+// terminal, two pixels a cell. Updates send only the cells that changed
+// (FrameWriter), with the terminal's own control strings from terminfo. Keys and mouse reports are read from the same
 // terminal and decoded by TerminalInput. The terminal is given back on every
 // way out: Restore, the destructor, exit, the termination signals, a crash
 // (with async-signal-safe calls only), and a suspension (taken again on
@@ -55,7 +57,7 @@ class TerminalHost : public Host {
   bool HandleSignals();
   void Draw(const Machine& machine);
   void DrawNotice(int rows_needed);
-  void PutCell(int y, int x, uint16_t cell);
+  void DrawPicture(const Machine& machine);
   bool DeliverPending(Machine& machine);
   void ReadInput();
   [[noreturn]] void HangUp();
@@ -68,13 +70,13 @@ class TerminalHost : public Host {
   std::deque<TerminalEvent> pending_;
   std::vector<TerminalEvent> decoded_;
 
-  // What the terminal shows now, to send only what changed.
-  int drawn_lines_ = -1, drawn_columns_ = -1, drawn_rows_ = -1;
+  // Where the text screen stands in the terminal, as last drawn.
+  int drawn_rows_ = -1;
   bool fits_ = false;
   int top_ = 0, left_ = 0, rows_ = 25;
-  std::vector<uint32_t> shown_;  // per screen cell; a value no cell has when unknown
-  bool cursor_on_ = false;
-  int cursor_y_ = -1, cursor_x_ = -1;
+
+  // When the machine last read the clock, in ns: where its waits start.
+  uint64_t last_clock_read_ns_ = 0;
 
   // The pointer as last given to the machine.
   int mouse_column_ = -1, mouse_row_ = -1;

@@ -189,6 +189,14 @@ void TerminalInput::Expire(uint64_t now_ms, std::vector<TerminalEvent>& out) {
         out.push_back(TerminalEvent::OfKey(AltChar(state_ == State::Csi ? '[' : 'O')));
       }
       break;
+    case State::String:
+      // Esc and "]" (or another introducer) alone: Alt with that key. A
+      // string that stops without its end is dropped.
+      if (string_bytes_ == 0 && !string_escape_) {
+        if (alt_) out.push_back(TerminalEvent::OfKey(Press(Key::Escape)));
+        out.push_back(TerminalEvent::OfKey(AltChar(static_cast<char>(string_introducer_))));
+      }
+      break;
     default:
       break;  // the rest of a sequence or a character never came: dropped
   }
@@ -233,6 +241,24 @@ void TerminalInput::Feed(uint8_t byte, uint64_t now_ms, std::vector<TerminalEven
       if (byte >= 0x40 && byte <= 0x7E) Reset();
       else if (byte < 0x20 || byte >= 0x80) Abandon(byte, now_ms, out);
       break;
+    case State::String:
+      if (string_escape_) {
+        // ESC \ ends the string; an Esc before anything else starts afresh.
+        if (byte == '\\') {
+          Reset();
+        } else {
+          Reset();
+          Feed(0x1B, now_ms, out);
+          Feed(byte, now_ms, out);
+        }
+      } else if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {
+        Reset();  // BEL ends it, CAN and SUB cancel it
+      } else if (byte == 0x1B) {
+        string_escape_ = true;
+      } else {
+        ++string_bytes_;
+      }
+      break;
   }
 }
 
@@ -268,6 +294,18 @@ void TerminalInput::Escape(uint8_t byte, std::vector<TerminalEvent>& out) {
       return;
     case 'O':
       state_ = State::Ss3;
+      return;
+    case ']':  // OSC
+    case 'P':  // DCS
+    case '_':  // APC
+    case '^':  // PM
+    case 'X':  // SOS
+      // A control string (a terminal's answer to a query, say): dropped up
+      // to its end, BEL or ST.
+      state_ = State::String;
+      string_introducer_ = byte;
+      string_bytes_ = 0;
+      string_escape_ = false;
       return;
     case 0x1B:
       // Esc Esc: the second may start a sequence that the first makes an

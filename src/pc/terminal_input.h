@@ -10,7 +10,8 @@
 // CSI 11^, ESC O a), the Linux console's (ESC [[A .. ESC [[E, Shift+F3 as
 // CSI 25~), tmux and screen (which speak the same forms); Alt as an Esc
 // prefix; UTF-8 text, converted to code page 1125; SGR (1006), urxvt (1015)
-// and X10 mouse reports. Sequences it does not know are dropped whole.
+// and X10 mouse reports. Sequences it does not know are dropped whole, and
+// so are control strings (OSC, DCS, APC, PM, SOS) up to their BEL or ST.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +76,7 @@ class TerminalInput {
     X10Mouse,  // after ESC [ M: three raw bytes follow
     Utf8,      // inside a multi-byte character
     Discard,   // an over-long control sequence, dropped up to its end
+    String,    // a control string (OSC, DCS, APC, PM, SOS), dropped up to BEL or ST
   };
 
   void Ground(uint8_t byte, std::vector<TerminalEvent>& out);
@@ -98,6 +100,9 @@ class TerminalInput {
   uint8_t x10_[3] = {};
   int x10_count_ = 0;
   Utf8Decoder utf8_;
+  uint8_t string_introducer_ = 0;
+  size_t string_bytes_ = 0;
+  bool string_escape_ = false;  // an Esc inside the string: ST if a backslash follows
   uint64_t last_byte_ms_ = 0;
   uint16_t buttons_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "pc/terminal_cells.h"
 
@@ -67,44 +68,87 @@ TEST(TerminalCells, ColourTableForEachDepth) {
   EXPECT_EQ(pc::StyleFor(0x07, ColourDepth::Mono), (CellStyle{7, 0, false, false}));
 }
 
-TEST(TerminalCells, EachColourCombinationHasItsOwnPair) {
-  for (ColourDepth depth : {ColourDepth::Eight, ColourDepth::Sixteen, ColourDepth::Palette}) {
-    std::set<int> pairs;
-    for (int attribute = 0; attribute < 256; ++attribute) {
-      CellStyle style = pc::StyleFor(static_cast<uint8_t>(attribute), depth);
-      int pair = pc::PairOf(style, depth);
-      ASSERT_GE(pair, 0);
-      ASSERT_LT(pair, pc::PairCount(depth));
-      CellStyle back = pc::PairStyle(pair, depth);
-      EXPECT_EQ(back.foreground, style.foreground);
-      EXPECT_EQ(back.background, style.background);
-      pairs.insert(pair);
+// The nearest colour by a search through the whole palette, as the
+// definition has it.
+int NearestBySearch(uint32_t rgb) {
+  auto distance = [](uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int shift : {16, 8, 0}) {
+      int x = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
+      d += x * x;
     }
-    EXPECT_EQ(static_cast<int>(pairs.size()), pc::PairCount(depth));
-    // Pair 0, which the terminal keeps for itself, is light grey on black.
-    EXPECT_EQ(pc::PairOf(CellStyle{7, 0, false, false}, depth), 0);
+    return d;
+  };
+  int best = 16;
+  for (int colour = 17; colour < 256; ++colour)
+    if (distance(rgb, pc::PaletteRgb(colour)) < distance(rgb, pc::PaletteRgb(best))) best = colour;
+  return best;
+}
+
+TEST(TerminalCells, NearestPaletteColourIsTheNearestOfAll) {
+  // Every grey, every colour on the lines between cube levels (where ties
+  // fall), and a spread of others.
+  std::vector<uint32_t> colours;
+  for (uint32_t v = 0; v < 256; ++v) {
+    colours.push_back(v << 16 | v << 8 | v);
+    colours.push_back(v << 16 | 47u << 8 | 115u);
+    colours.push_back(155u << 16 | v << 8 | 235u);
+    colours.push_back(v << 16 | (255 - v) << 8 | (v * 7 & 0xFF));
+  }
+  uint32_t seed = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    colours.push_back(seed >> 8);
+  }
+  for (uint32_t rgb : colours) ASSERT_EQ(pc::NearestPaletteColour(rgb), NearestBySearch(rgb)) << std::hex << rgb;
+  // The palette's own colours are themselves.
+  for (int colour = 16; colour < 256; ++colour) EXPECT_EQ(pc::NearestPaletteColour(pc::PaletteRgb(colour)), colour);
+}
+
+TEST(TerminalCells, NearestColourAtEachDepth) {
+  struct Case {
+    uint32_t rgb;
+    int palette, sixteen, eight, direct;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {0x000000,  16, 0, 0, 0x010101},  // black stays black in every theme
+    {0xFFFFFF, 231, 15, 7, 0xFFFFFF},
+    {0xA0A0A0, 247,  7, 7, 0xA0A0A0},  // light grey: the VGA colour 7
+    {0x202020, 234,  0, 0, 0x202020},  // a grey of the ramp is nearer than the cube's black
+    {0x555555, 240,  8, 3, 0x555555},  // dark grey is bright black; of the dark eight brown is nearest
+    {0xFF5555, 203,  9, 3, 0xFF5555},  // light red: ANSI 9 (red in bit 0); brown again
+    {0xE00000, 160,  1, 1, 0xE00000},
+    {0x0000B0,  19,  4, 4, 0x0000B0},  // blue: ANSI 4
+    {0xB05A00, 130,  3, 3, 0xB05A00},  // brown: ANSI 3
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(pc::NearestTerminalColour(c.rgb, ColourDepth::Palette), c.palette) << std::hex << c.rgb;
+    EXPECT_EQ(pc::NearestTerminalColour(c.rgb, ColourDepth::Sixteen), c.sixteen) << std::hex << c.rgb;
+    EXPECT_EQ(pc::NearestTerminalColour(c.rgb, ColourDepth::Eight), c.eight) << std::hex << c.rgb;
+    EXPECT_EQ(pc::NearestTerminalColour(c.rgb, ColourDepth::Direct), c.direct) << std::hex << c.rgb;
   }
 }
 
 TEST(TerminalCells, DepthFollowsWhatTheTerminalHas) {
   struct Case {
-    int colours, pairs;
+    int colours;
     bool direct;
     ColourDepth depth;
   };
   const Case cases[] = {
-      {256, 65536, false, ColourDepth::Palette},    // xterm-256color
-      {256, 32767, false, ColourDepth::Palette},    // tmux-256color
-      {0x1000000, 65536, true, ColourDepth::Direct},
-      {88, 7744, false, ColourDepth::Sixteen},      // rxvt-unicode
-      {16, 256, false, ColourDepth::Sixteen},
-      {256, 64, false, ColourDepth::Eight},         // too few pairs for more
-      {8, 64, false, ColourDepth::Eight},           // linux, xterm, screen
-      {8, 63, false, ColourDepth::Mono},
-      {-1, -1, false, ColourDepth::Mono},           // vt100
+      {256, false, ColourDepth::Palette},      // xterm-256color, tmux-256color
+      {0x1000000, true, ColourDepth::Direct},  // xterm-direct
+      {0x1000000, false, ColourDepth::Palette},
+      {256, true, ColourDepth::Palette},       // RGB but no more than a palette
+      {88, false, ColourDepth::Sixteen},       // rxvt-unicode
+      {16, false, ColourDepth::Sixteen},
+      {8, false, ColourDepth::Eight},          // linux, xterm, screen
+      {2, false, ColourDepth::Mono},
+      {-1, false, ColourDepth::Mono},          // vt100
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(pc::ChooseColourDepth(c.colours, c.pairs, c.direct), c.depth) << c.colours << " colours " << c.pairs << " pairs";
+  for (const Case& c : cases) EXPECT_EQ(pc::ChooseColourDepth(c.colours, c.direct), c.depth) << c.colours << " colours";
 }
 
 }  // namespace

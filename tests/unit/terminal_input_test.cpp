@@ -210,6 +210,13 @@ TEST(TerminalInput, UnknownSequencesAreDroppedWhole) {
       "\x1b[24;80R",             // a cursor position report, not Shift+F3
       "\x1b[" + std::string(200, '1') + "~",  // far too long
       "\x1b[1;5\x01",            // broken off by a control byte (which is then Ctrl+A)
+      "\x1b]0;a title\x07",      // control strings: OSC ended by BEL
+      "\x1b]11;rgb:0000/0000/0000\x1b\\",  // OSC ended by ST
+      "\x1bP1$r0m\x1b\\",         // DCS
+      "\x1b_app\x1b\\",           // APC
+      "\x1b^private\x1b\\",       // PM
+      "\x1bXstart\x1b\\",         // SOS
+      "\x1b]52;c;cut\x18",       // cancelled by CAN
   };
   for (const std::string& sequence : unknown) {
     std::vector<BiosKey> codes = BiosCodes(DecodeAll(sequence + "z"));
@@ -223,6 +230,20 @@ TEST(TerminalInput, UnknownSequencesAreDroppedWhole) {
             (std::vector<BiosKey>{{0x61, 0x1E}, {0x62, 0x30}, {0x0D, 0x1C}}));
   // NUL bytes give nothing.
   EXPECT_TRUE(DecodeAll(std::string(3, '\0')).empty());
+  // A string broken off by another sequence gives way to it.
+  EXPECT_EQ(BiosCodes(DecodeAll("\x1b]0;tit\x1bx")), (std::vector<BiosKey>{{0x00, 0x2D}}));
+  // Esc and "]" with nothing after them in time were Alt+]; a string
+  // without its end is dropped when the time is up.
+  TerminalInput input;
+  std::vector<TerminalEvent> events;
+  input.Feed("\x1b]", 100, events);
+  input.Expire(150, events);
+  EXPECT_EQ(BiosCodes(events), (std::vector<BiosKey>{{0x00, 0x1B}}));
+  events.clear();
+  input.Feed("\x1b]0;never ended", 200, events);
+  input.Expire(250, events);
+  input.Feed("z", 260, events);
+  EXPECT_EQ(BiosCodes(events), (std::vector<BiosKey>{{0x7A, 0x2C}}));
 }
 
 TEST(TerminalInput, MouseReportsGivePositionAndButtons) {

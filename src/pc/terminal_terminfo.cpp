@@ -1,0 +1,79 @@
+// The terminfo side of the terminal host, apart from everything else:
+// <term.h> defines a macro for every capability name.
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "pc/terminal_frame.h"
+
+#include <curses.h>
+#include <term.h>
+
+namespace pc {
+namespace {
+
+bool Present(const char* s) { return s && s != reinterpret_cast<const char*>(-1); }
+
+// Padding ("$<5>") is dropped: the strings are written raw, and terminals
+// that need padding for them are long gone.
+std::string WithoutPadding(const char* capability) {
+  std::string out;
+  if (!Present(capability)) return out;
+  for (const char* p = capability; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      if (const char* end = std::strchr(p, '>')) {
+        p = end;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+std::string String(const char* name) { return WithoutPadding(tigetstr(const_cast<char*>(name))); }
+bool Flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+}  // namespace
+
+std::string Expand(const std::string& capability, int p1, int p2) {
+  if (capability.empty()) return {};
+  const char* result = tiparm(capability.c_str(), p1, p2);
+  return result ? WithoutPadding(result) : std::string();
+}
+
+TerminalControls LoadTerminalControls(const char* term, int fd) {
+  TerminalControls c;
+  TERMINAL* previous = cur_term;
+  int error = 0;
+  if (!term || setupterm(const_cast<char*>(term), fd < 0 ? STDOUT_FILENO : fd, &error) != OK) {
+    set_curterm(previous);
+    return c;
+  }
+  c.cup = String("cup");
+  c.cuf = String("cuf");
+  c.sgr0 = String("sgr0");
+  c.bold = String("bold");
+  c.rev = String("rev");
+  c.setaf = String("setaf");
+  c.setab = String("setab");
+  c.civis = String("civis");
+  c.cnorm = String("cnorm");
+  c.clear = String("clear");
+  c.smcup = String("smcup");
+  c.rmcup = String("rmcup");
+  c.bel = String("bel");
+  c.rmam = String("rmam");
+  c.smam = String("smam");
+  c.colours = tigetnum(const_cast<char*>("colors"));
+  c.direct = Flag("RGB");
+  c.am = Flag("am");
+  c.xenl = Flag("xenl");
+  c.mouse = !String("kmous").empty();
+  c.usable = !c.cup.empty() && !Flag("hc") && !Flag("gn");
+  del_curterm(cur_term);
+  set_curterm(previous);
+  return c;
+}
+
+}  // namespace pc

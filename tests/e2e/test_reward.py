@@ -1,0 +1,97 @@
+"""A whole test answered right, as a learner who knows every word would:
+168 words typed, 169 chosen, the mark 5.0, the congratulation, the pictures
+of tobix.ovl shown in the terminal, and the main menu built again.
+
+The words are read off the screen and looked up in the word list that
+`tobix /dic` writes.
+"""
+
+import unittest
+
+import tobix_play as play
+import tobix_tmux as tt
+
+BINARY = None
+TIMEOUT = 20.0
+
+
+class Reward(unittest.TestCase):
+    def test_perfect_test_shows_the_pictures(self):
+        english = play.english_of(BINARY)
+        ukrainian = play.ukrainian_of(BINARY)
+        with tt.Session(BINARY, term="xterm-256color") as s:
+            s.wait_for_text(play.MENU_TITLE)
+            play.wait_menu_item(s, 1)
+            s.send_keys("Down", "Down")
+            play.wait_menu_item(s, 3)
+            s.send_keys("Enter")
+
+            # The typing stage: a new word comes after each answer.
+            asked = None
+            for n in range(168):
+                asked = s.wait_until(lambda: (lambda w: w if w not in (None, asked) else None)(play.question(s)),
+                                     timeout=TIMEOUT, what="typed word %d" % (n + 1))
+                s.send_text(english[asked])
+                s.send_keys("Enter")
+
+            # The choice stage: the bar is moved to the right translation.
+            asked = None
+            rows = range(play.CHOICE_FIRST_ROW, play.CHOICE_FIRST_ROW + 11)
+            for n in range(169):
+                def ready():
+                    word = play.question(s, play.CHOICE_QUESTION)
+                    if word in (None, asked):
+                        return None
+                    bar = play.unique_background(s.cells(), rows, columns=(25, 42, 60))
+                    return (word, bar) if bar is not None else None
+
+                asked, bar = s.wait_until(ready, timeout=TIMEOUT, what="chosen word %d" % (n + 1))
+                offered = [row[22:62].strip() for row in s.text()[play.CHOICE_FIRST_ROW:play.CHOICE_FIRST_ROW + 11]]
+                self.assertEqual(offered.count(ukrainian[asked]), 1, offered)
+                target = offered.index(ukrainian[asked])
+                moves = ["Down"] * (target - bar) if target > bar else ["Up"] * (bar - target)
+                s.send_keys(*(moves + ["Enter"]))
+
+            s.wait_for_text("5.0", timeout=TIMEOUT)
+            s.wait_stable(quiet=0.2, timeout=TIMEOUT)
+            s.send_keys("Space")
+            s.wait_for_text(" Поздоровляю ", timeout=TIMEOUT)
+            s.wait_stable(quiet=0.2, timeout=TIMEOUT)
+            s.send_keys("Space")
+
+            # The pictures: the whole pane in half blocks of many colours.
+            def picture():
+                cells = s.cells()
+                glyphs = {c.char for row in cells for c in row}
+                if not glyphs <= {"\u2580", " "}:
+                    return None
+                colours = {c.fg for row in cells for c in row if c.char != " "} | {c.bg for row in cells for c in row}
+                return cells if len(colours) > 16 else None
+
+            shown = []
+            while len(shown) < 10:
+                cells = s.wait_until(lambda: picture() or (play.MENU_TITLE in "".join(s.text())),
+                                     timeout=TIMEOUT, what="a picture or the main menu")
+                if cells is True:
+                    break
+                s.wait_stable(quiet=0.2, timeout=TIMEOUT)
+                cells = s.cells()
+                self.assertFalse(s.cursor()[2], "the cursor shows over the picture")
+                if shown:
+                    self.assertNotEqual(cells, shown[-1], "the same picture twice")
+                shown.append(cells)
+                s.send_keys("Space")
+            self.assertEqual(len(shown), 6, "pictures in tobix.ovl")
+
+            # Back in text mode: the main screen built again, item 1 highlighted.
+            s.wait_for_text(play.MENU_TITLE, timeout=TIMEOUT)
+            play.wait_menu_item(s, 1)
+            s.wait_until(lambda: s.text()[0].startswith(" Vermalindoquastery"), what="the background")
+            s.send_keys("Escape")
+            self.assertEqual(s.wait_exit(timeout=TIMEOUT), 0)
+            tt.assert_terminal_given_back(self, s)
+
+
+if __name__ == "__main__":
+    BINARY = tt.binary_from_argv()
+    unittest.main()

@@ -1,0 +1,115 @@
+"""What the end-to-end tests know about tobix's screens, to drive it as a
+learner would: the word list (from `tobix /dic`), where the menus stand,
+which bar is highlighted, the question on the screen and the answer field.
+
+Screen positions are 0-based pane cells of a pane exactly as large as the
+program's screen (80x25 or 80x50), so rows are the program's rows - 1.
+"""
+
+import os
+import pty
+import re
+
+MENU_TITLE = "Головне меню"
+MENU_ITEM_ROWS = (12, 14, 16, 18, 20)      # the main menu's items, rows 13..21
+BROWSER_TITLE = "Цi слова треба запам'ятати:"
+BROWSER_FIRST_ROW = 12                     # entries on rows 13..20
+HELP_TITLE = " Справка "
+ABOUT_TITLE = " Iнформацiя "
+RESULTS_TITLE = " Результати "
+RESULTS_LATER = "Результати стануть відомі тільки після"
+PRACTICE_TITLE = " Практика "
+TEST_TITLE = " Контрольна робота "
+TEST_OPENING = "Тихше, почалась контрольна!"
+TEST_KEY_HELP = "Alt+F10 - повернути останнє слово"
+SHAME = "ГГГГ   ААА"
+CHOICE_QUESTION = re.compile(r"Слово '(.*)' перекладається як:")
+TYPING_QUESTION = re.compile(r"на англійську мову слово '(.*)'\.")
+CHOICE_FIRST_ROW = 11                      # the eleven translations, rows 12..22
+
+_pairs = {}
+
+
+def word_pairs(binary):
+    """The word list in its order, as (English, Ukrainian) pairs.
+
+    `/dic` needs a terminal (the program checks its screen first), so it runs
+    on a pseudo-terminal of its own.
+    """
+    if binary not in _pairs:
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.environ.update(TERM="xterm-256color", LC_ALL="C.UTF-8")
+            os.execv(binary, [binary, "/dic"])
+        out = b""
+        while True:
+            try:
+                data = os.read(fd, 65536)
+            except OSError:
+                break
+            if not data:
+                break
+            out += data
+        os.waitpid(pid, 0)
+        os.close(fd)
+        lines = [line for line in out.decode("utf-8").split("\r\n") if line]
+        _pairs[binary] = [tuple(line.split("\u2500", 1)) for line in lines]
+    return _pairs[binary]
+
+
+def english_of(binary):
+    return {ukrainian: english for english, ukrainian in word_pairs(binary)}
+
+
+def ukrainian_of(binary):
+    return {english: ukrainian for english, ukrainian in word_pairs(binary)}
+
+
+def find_row(rows, text):
+    return next((i for i, r in enumerate(rows) if text in r), None)
+
+
+def unique_background(cells, rows, columns=(10, 40, 60)):
+    """The index in rows of the one row whose cells have a background none of
+    the others has (a highlight bar), or None."""
+    backgrounds = [tuple(cells[r][c].bg for c in columns) for r in rows]
+    for i, b in enumerate(backgrounds):
+        if sum(1 for other in backgrounds if other == b) == 1 and len(rows) > 1:
+            return i
+    return None
+
+
+def menu_item(session):
+    """The highlighted item of the main menu, 1..5, or None."""
+    i = unique_background(session.cells(), MENU_ITEM_ROWS)
+    return None if i is None else i + 1
+
+
+def wait_menu_item(session, item):
+    session.wait_until(lambda: menu_item(session) == item, what="item %d of the main menu highlighted" % item)
+
+
+def browser_top(session, pairs, dictionary=False):
+    """The first entry shown by the word list or the dictionary window."""
+    row = session.text()[BROWSER_FIRST_ROW]
+    return row[8:42].strip()
+
+
+def browser_entry(pairs, n, dictionary=False):
+    english, ukrainian = pairs[n - 1]
+    return "%s  -  %s" % ((ukrainian, english) if dictionary else (english, ukrainian))
+
+
+def question(session, pattern=TYPING_QUESTION):
+    for row in session.text():
+        m = pattern.search(row)
+        if m:
+            return m.group(1)
+    return None
+
+
+def field(session):
+    """The answer field: the text on the cursor's row from the field's start."""
+    x, y, shown = session.cursor()
+    row = session.text()[y]
+    return row[8:70].rstrip(), x - 8
