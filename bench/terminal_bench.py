@@ -206,6 +206,31 @@ class Model:
             self.wrap = False
         elif final == "m" and not marker:
             self.sgr(parameters)
+        elif final in "ABDGd" and not marker:
+            n = p[0] if p and p[0] else 1
+            if final == "A":
+                self.row = max(0, self.row - n)
+            elif final == "B":
+                self.row = min(self.lines - 1, self.row + n)
+            elif final == "D":
+                self.column = max(0, self.column - n)
+            elif final == "G":
+                self.column = min(self.columns - 1, n - 1)
+            else:
+                self.row = min(self.lines - 1, n - 1)
+            self.wrap = False
+        elif final in "XK" and not marker:
+            # Erasing characters, or to the end of the line, in the current background.
+            n = (p[0] if p and p[0] else 1) if final == "X" else self.columns - self.column
+            if final == "K" and p and p[0]:
+                self.unknown.add("CSI %sK" % parameters)
+            blank = (" ", (None, self.look.bg, False, False))
+            for c in range(self.column, min(self.columns, self.column + n)):
+                self.cells[self.row][c] = blank
+        elif final == "b" and not marker:
+            last = self.cells[self.row][self.column - 1][0] if self.column else " "
+            for _ in range(p[0] if p and p[0] else 1):
+                self.put(last)
         elif final == "J" and not marker:
             self.cells = [[(" ", self.look.key())] * self.columns for _ in range(self.lines)]
         elif final in "hl" and marker == "?":
@@ -428,7 +453,7 @@ def find(rows, pattern):
 
 
 def highlighted(model, rows, columns=(25, 42, 60)):
-    looks = [tuple(model.cells[r][c][1] for c in columns) for r in rows]
+    looks = [tuple(model.cells[r][c][1][1] for c in columns) for r in rows]  # the backgrounds
     for i, look in enumerate(looks):
         if looks.count(look) == 1:
             return i
@@ -484,6 +509,7 @@ def main():
     parser.add_argument("--samples", type=int, default=500, help="keys for the latency")
     parser.add_argument("--starts", type=int, default=10, help="starts for the start-up time")
     parser.add_argument("--markdown", action="store_true", help="the table in Markdown")
+    parser.add_argument("--skip-test", action="store_true", help="leave out the test (its choice menu): a quicker run")
     args = parser.parse_args()
     binary = os.path.abspath(args.binary)
     pairs = word_pairs(binary)
@@ -585,44 +611,45 @@ def main():
     p.send(b"q")
     p.wait_for(lambda s: menu_item(p.model) == 2, what="the main menu after practice")
 
-    # The test, typed through to the choice menu.
-    p.send(KEYS["Down"])
-    p.wait_for(lambda s: menu_item(p.model) == 3, what="item 3")
-    p.send(KEYS["Enter"])
-    asked = None
-    for n in range(168):
-        asked = p.wait_for(lambda s: (lambda w: w if w not in (None, asked) else None)(find(s, TYPING_QUESTION)),
-                           what="typed word %d" % (n + 1))
-        p.send(english[asked].encode() + b"\r")
-    choice_rows = range(11, 22)
-
-    def choice_ready(s, previous):
-        word = find(s, CHOICE_QUESTION)
-        if word in (None, previous):
-            return None
-        bar = highlighted(p.model, choice_rows)
-        return (word, bar) if bar is not None else None
-
-    asked, bar = p.wait_for(lambda s: choice_ready(s, None), limit=30, what="the choice menu")
-    idle_choice = p.idle_cpu(args.idle_seconds)
-    choice_steps = opening_steps(40, 15)
-    choices = []
-    for n in range(5):
-        offered = [row[22:62].strip() for row in p.screen()[11:22]]
-        target = offered.index(ukrainian[asked])
-        moves_keys = (KEYS["Down"] * (target - bar)) if target > bar else (KEYS["Up"] * (bar - target))
-        if moves_keys:
-            p.send(moves_keys)
-            p.wait_for(lambda s: highlighted(p.model, choice_rows) == target, what="the bar moved")
-        p.settle(quiet=0.3)
-        mark = p.mark()
+    idle_choice, choices, choice_steps = None, [], opening_steps(40, 15)
+    if not args.skip_test:
+        # The test, typed through to the choice menu.
+        p.send(KEYS["Down"])
+        p.wait_for(lambda s: menu_item(p.model) == 3, what="item 3")
         p.send(KEYS["Enter"])
-        previous = asked
-        asked, bar = p.wait_for(lambda s: choice_ready(s, previous), what="the next choice")
-        p.settle(quiet=0.3)
-        frames = p.since(mark)
-        if len(frames) > choice_steps:
-            choices.append((frames[choice_steps][0] - frames[0][0]) * 1000)
+        asked = None
+        for n in range(168):
+            asked = p.wait_for(lambda s: (lambda w: w if w not in (None, asked) else None)(find(s, TYPING_QUESTION)),
+                               what="typed word %d" % (n + 1))
+            p.send(english[asked].encode() + b"\r")
+        choice_rows = range(11, 22)
+
+        def choice_ready(s, previous):
+            word = find(s, CHOICE_QUESTION)
+            if word in (None, previous):
+                return None
+            bar = highlighted(p.model, choice_rows)
+            return (word, bar) if bar is not None else None
+
+        asked, bar = p.wait_for(lambda s: choice_ready(s, None), limit=30, what="the choice menu")
+        idle_choice = p.idle_cpu(args.idle_seconds)
+        choices = []
+        for n in range(5):
+            offered = [row[22:62].strip() for row in p.screen()[11:22]]
+            target = offered.index(ukrainian[asked])
+            moves_keys = (KEYS["Down"] * (target - bar)) if target > bar else (KEYS["Up"] * (bar - target))
+            if moves_keys:
+                p.send(moves_keys)
+                p.wait_for(lambda s: highlighted(p.model, choice_rows) == target, what="the bar moved")
+            p.settle(quiet=0.3)
+            mark = p.mark()
+            p.send(KEYS["Enter"])
+            previous = asked
+            asked, bar = p.wait_for(lambda s: choice_ready(s, previous), what="the next choice")
+            p.settle(quiet=0.3)
+            frames = p.since(mark)
+            if len(frames) > choice_steps:
+                choices.append((frames[choice_steps][0] - frames[0][0]) * 1000)
     peak_kb = p.peak_memory_kb()
     unknown = p.model.unknown
     p.close()
@@ -641,7 +668,8 @@ def main():
     rows = [
         ("Idle CPU, main menu (%.0f s)" % args.idle_seconds, "%.3f %% of a core" % (idle_menu * 100), "< 0.5 %"),
         ("Idle CPU, answer line (practice)", "%.3f %% of a core" % (idle_answer * 100), "< 0.5 %"),
-        ("Idle CPU, test's choice menu", "%.3f %% of a core" % (idle_choice * 100), "< 0.5 %"),
+        ("Idle CPU, test's choice menu",
+         "n/a (--skip-test)" if idle_choice is None else "%.3f %% of a core" % (idle_choice * 100), "< 0.5 %"),
         ("Key to first byte of the update (%d keys)" % len(first),
          "p50 %.2f ms, p99 %.2f ms" % (statistics.median(first), sorted(first)[int(0.99 * (len(first) - 1))]), ""),
         ("Key to update complete", "p50 %.2f ms, p99 %.2f ms" % (statistics.median(complete),

@@ -50,7 +50,7 @@ class TerminalHost : public Host {
   bool HasMouse() const override { return has_mouse_; }
 
  private:
-  struct Screen;  // the ncurses side, kept out of this header
+  struct Screen;  // the terminal as taken: modes, control strings, what it shows
 
   bool Take();
   void Retake();

@@ -6,6 +6,7 @@ The words are read off the screen and looked up in the word list that
 `tobix /dic` writes.
 """
 
+import os
 import unittest
 
 import tobix_play as play
@@ -13,6 +14,7 @@ import tobix_tmux as tt
 
 BINARY = None
 TIMEOUT = 20.0
+RECORD_BYTES = 768 + 320 * 200
 
 
 class Reward(unittest.TestCase):
@@ -69,7 +71,7 @@ class Reward(unittest.TestCase):
                 return cells if len(colours) > 16 else None
 
             shown = []
-            while len(shown) < 10:
+            while len(shown) < 50:
                 cells = s.wait_until(lambda: picture() or (play.MENU_TITLE in "".join(s.text())),
                                      timeout=TIMEOUT, what="a picture or the main menu")
                 if cells is True:
@@ -81,7 +83,9 @@ class Reward(unittest.TestCase):
                     self.assertNotEqual(cells, shown[-1], "the same picture twice")
                 shown.append(cells)
                 s.send_keys("Space")
-            self.assertEqual(len(shown), 6, "pictures in tobix.ovl")
+            # The program finds its picture file beside itself.
+            records = os.path.getsize(os.path.join(os.path.dirname(BINARY), "tobix.ovl")) // RECORD_BYTES
+            self.assertEqual(len(shown), records, "pictures in tobix.ovl")
 
             # Back in text mode: the main screen built again, item 1 highlighted.
             s.wait_for_text(play.MENU_TITLE, timeout=TIMEOUT)

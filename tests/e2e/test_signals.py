@@ -13,7 +13,8 @@ MENU_TITLE = "Головне меню"
 
 class Signals(unittest.TestCase):
     def test_termination_and_crash_signals(self):
-        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGSEGV, signal.SIGABRT):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGSEGV, signal.SIGABRT,
+                    signal.SIGBUS, signal.SIGFPE, signal.SIGILL):
             with self.subTest(signal=sig.name), tt.Session(BINARY) as s:
                 s.wait_for_text(MENU_TITLE)
                 s.signal(sig)

@@ -76,7 +76,7 @@ class Walk:
 
     def top_entry(self, n, dictionary=False):
         expected = play.browser_entry(self.pairs, n, dictionary)
-        self.until(lambda: play.browser_top(self.s, self.pairs) == expected,
+        self.until(lambda: play.browser_top(self.s) == expected,
                    "entry %d (%s) on the first row" % (n, expected))
 
     def field(self, text, offset=None):

@@ -89,7 +89,7 @@ def wait_menu_item(session, item):
     session.wait_until(lambda: menu_item(session) == item, what="item %d of the main menu highlighted" % item)
 
 
-def browser_top(session, pairs, dictionary=False):
+def browser_top(session):
     """The first entry shown by the word list or the dictionary window."""
     row = session.text()[BROWSER_FIRST_ROW]
     return row[8:42].strip()
