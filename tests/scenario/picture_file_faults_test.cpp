@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,6 +78,26 @@ TEST_F(PictureFileFaults, AVeryLargeFileIsReadOnlyAsFarAsItIsWatched) {
   ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kRecord) * 70000), 0);  // 4.5 GB, sparse
   ::close(fd);
   ExpectShowTakes(3, pc::Press(pc::Key::Escape));  // two pictures, then Esc
+}
+
+TEST_F(PictureFileFaults, AnUnreadableFileIsPassedOver) {
+  fs::path path = directory_ / "tobix.ovl";
+  { std::ofstream(path, std::ios::binary) << std::string(kRecord, 'x'); }
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  ASSERT_EQ(::chmod(directory_.c_str(), 0755), 0);
+  // Root reads every file; the look-up runs as an ordinary user instead.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    BlockFile file;
+    bool found = OpenPictureFile(file, {directory_.string() + "/"});
+    ::_exit(found ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the unreadable file was taken; 2: no ordinary user to run as";
 }
 
 }  // namespace
