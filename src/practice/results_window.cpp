@@ -16,17 +16,6 @@ constexpr uint8_t kShadowAttribute = 0x08;
 // Fewer words than this are too few to recommend anything but practice.
 constexpr int32_t kWordsForAVerdict = 10;
 
-struct Mark {
-  int32_t whole;  // 0..5
-  int32_t tenth;  // 0..9
-};
-
-// On a five-point scale, both parts rounded down; asked must not be 0.
-Mark MarkFor(int32_t asked, int32_t wrong) {
-  int64_t points = (int64_t{asked} - wrong) * 5;
-  return {static_cast<int32_t>(points / asked), static_cast<int32_t>(points % asked * 10 / asked)};
-}
-
 const CountedString& RecommendationFor(int32_t asked, const Mark& mark) {
   static const CountedString kTryHarder = "сміліше пробуйте свої сили!"_cp;
   static const CountedString kLearnMore = "необхідно підучити слова!"_cp;

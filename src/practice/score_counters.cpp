@@ -17,3 +17,9 @@ void ResetScoreCounters() {
   LastWrongWord = 0;
   LastWrongAnswer = {};
 }
+
+Mark MarkFor(int32_t asked, int32_t wrong) {
+  // In 64 bits, so that no count can overflow the product.
+  int64_t points = (int64_t{asked} - wrong) * 5;
+  return {static_cast<int32_t>(points / asked), static_cast<int32_t>(points % asked * 10 / asked)};
+}

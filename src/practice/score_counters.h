@@ -15,3 +15,13 @@ extern CountedString LastWrongAnswer;   // capacity 20
 
 // All counters back to 0 and LastWrongAnswer empty, as at program start.
 void ResetScoreCounters();
+
+// The mark on a five-point scale with one decimal, both parts rounded down,
+// as the results window and the test's marking show it.
+struct Mark {
+  int32_t whole;  // 0..5 while 0 <= wrong <= asked
+  int32_t tenth;  // 0..9
+};
+
+// asked must not be 0.
+Mark MarkFor(int32_t asked, int32_t wrong);

@@ -33,6 +33,7 @@ void WritePlain(const char* text) {
   for (const char* p = text; *p; ++p) DosWriteChar(static_cast<uint8_t>(*p));
 }
 
+#if !TOBIX_HAVE_TERMINAL
 // A host for a process that has no screen at all: the adapter reports no
 // usable mode, so start-up reports that and ends.
 class NoScreenHost : public pc::Host {
@@ -44,6 +45,7 @@ class NoScreenHost : public pc::Host {
   void Bell() override {}
   bool HasMouse() const override { return false; }
 };
+#endif
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 #include "screen/screen_setup.h"
 #include "shell/about_window.h"
 #include "shell/command_line.h"
-#include "test/reward_show.h"
 #include "test/test_mode.h"
 #include "words/word_browser.h"
 
@@ -107,7 +106,6 @@ void ResetProgramState() {
   ResetAnswerLineState();
   ResetPracticeState();
   ResetTestState();
-  ResetRewardState();
   MenuChoice = 1;
   TestRunning = false;
   ScreenNeedsRebuild = false;

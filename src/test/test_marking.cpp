@@ -26,19 +26,6 @@ const std::array<CountedString, 7> kShameBannerLines = {
 };
 // clang-format on
 
-// A mark on the five-point scale: the whole part and one decimal, both
-// rounded down.
-struct TestMark {
-  uint8_t whole = 0;
-  int32_t tenth = 0;
-};
-
-// Needs asked > 0 and 0 <= wrong <= asked.
-TestMark MarkFor(int32_t asked, int32_t wrong) {
-  int32_t n = (asked - wrong) * 5;
-  return TestMark{static_cast<uint8_t>(n / asked), (n % asked) * 10 / asked};
-}
-
 CountedString VerdictFor(uint8_t mark) {
   if (mark < 3) return " Не знаючи броду, не суйся у воду!"_cp;
   if (mark < 5) return " Необхідно прагнути до більшого!"_cp;
@@ -68,14 +55,15 @@ void ShowTestResults() {
     WordsAsked = 1;
     WrongAnswers = 1;
   }
-  TestMark mark = MarkFor(WordsAsked, WrongAnswers);
+  Mark mark = MarkFor(WordsAsked, WrongAnswers);
+  uint8_t whole = static_cast<uint8_t>(mark.whole);  // the mark is kept as a byte
   WriteText(" Ваша оцінка     : "_cp);
-  WriteNumber(mark.whole);
+  WriteNumber(whole);
   WriteChar('.');
   WriteNumber(mark.tenth);
   NewLine();
   NewLine();
-  WriteText(VerdictFor(mark.whole));
+  WriteText(VerdictFor(whole));
   NewLine();
   ShowMouse();
   ShowMouse();
@@ -86,7 +74,7 @@ void ShowTestResults() {
   RestoreScreen();
   SwapSavedScreens();
   ShowMouse();
-  if (mark.whole == 5) {
+  if (whole == 5) {
     // Set whatever the show then does: even a declined show means the test
     // must give the main loop a screen to rebuild.
     ScreenNeedsRebuild = true;

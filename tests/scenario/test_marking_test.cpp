@@ -116,11 +116,7 @@ TEST_F(Marking, MarksAndVerdicts) {
     // scan code would answer the congratulation window.
     host().Press(Key::Right);
     if (c.reward) {
-      // Idle mouse moves for the program's polls between the two windows:
-      // the check runs at the congratulation window, which waits on.
       host()
-          .Mouse(79, 24)
-          .Mouse(79, 24)
           .Then([](pc::Machine& m) { EXPECT_EQ(Cells(m, 13, 24, 34), " сюрприз..."); })
           .Press(Key::Escape);
     }

@@ -143,11 +143,10 @@ class Learner {
   std::vector<Visit> chosen;
   std::vector<std::string> windows;  // the other screens answered, in order
 
-  // The observer, and idle mouse moves that keep the host waiting while the
-  // learner answers through the keyboard buffer.
+  // The learner answers at every wait through the keyboard buffer; a wait
+  // it leaves unanswered ends the scenario.
   void Watch(pc::HeadlessHost& host) {
     host.SetInputWaitObserver([this](pc::Machine& m) { Respond(m); });
-    for (int i = 0; i < 3000; ++i) host.Mouse(79, 24);
   }
 
  private:
