@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "pc/app_icon.h"
+#include "host/window/app_icon.h"
 #include "pc/png_writer.h"
 #include "screen/screen_font.h"
 

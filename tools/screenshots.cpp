@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "pc/machine.h"
 #include "pc/png_writer.h"
 #include "pc/renderer.h"

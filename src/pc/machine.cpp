@@ -324,4 +324,13 @@ void Machine::NoteIdlePoll() {
   if (input_events_ == before) ++idle_waits_;
 }
 
+std::optional<int> RunUntilEnd(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+  return std::nullopt;
+}
+
 }  // namespace pc

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ inline constexpr size_t kKeyBufferLimit = 1 << 16;  // typeahead kept for pastes
 struct ProgramEnd {
   int status = 0;
 };
+
+// Runs the program body until it returns or calls EndProgram; gives the exit
+// status in the second case.
+std::optional<int> RunUntilEnd(const std::function<void()>& body);
 
 struct MachineConfig {
   // The video state the program finds at start.

@@ -9,7 +9,6 @@
 #include "screen/framed_windows.h"
 #include "screen/input_helpers.h"
 #include "screen/screen_setup.h"
-#include "shell/command_line.h"
 
 namespace {
 

@@ -103,3 +103,11 @@ consteval CountedString operator""_cp(const char* s, size_t n) {
   }
   return r;
 }
+
+// A..Z to a..z; every other byte, Cyrillic letters included, unchanged.
+inline CountedString LowerCase(const CountedString& text) {
+  CountedString lower = text;
+  for (size_t i = 0; i < lower.length; ++i)
+    if (lower.chars[i] >= 'A' && lower.chars[i] <= 'Z') lower.chars[i] = static_cast<uint8_t>(lower.chars[i] + 0x20);
+  return lower;
+}

@@ -14,13 +14,6 @@ bool EitherArgumentIs(const CountedString& option) {
 
 }  // namespace
 
-CountedString LowerCase(const CountedString& text) {
-  CountedString lower = text;
-  for (size_t i = 0; i < lower.length; ++i)
-    if (lower.chars[i] >= 'A' && lower.chars[i] <= 'Z') lower.chars[i] = static_cast<uint8_t>(lower.chars[i] + 0x20);
-  return lower;
-}
-
 void ConsoleWriteLine(const CountedString& text) {
   for (size_t i = 0; i < text.length; ++i) DosWriteChar(text.chars[i]);
   DosWriteChar(0x0D);

@@ -1,11 +1,8 @@
 // The program's own options (/cga, /i16, /dic, /?, -?), the word list
-// listing, the usage text and LowerCase.
+// listing and the usage text.
 #pragma once
 
 #include "screen/counted_string.h"
-
-// A..Z to a..z; every other byte, Cyrillic letters included, unchanged.
-CountedString LowerCase(const CountedString& text);
 
 // The characters of the text, then CR LF, to standard output one character
 // at a time.

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "pc/cp1125.h"
-#include "pc/headless_host.h"
 #include "pc/machine.h"
 #include "screen/console.h"
 #include "screen/pc_services.h"
@@ -19,10 +18,10 @@
 #include "words/word_list.h"
 
 #if TOBIX_HAVE_TERMINAL
-#include "pc/terminal_host.h"
+#include "host/terminal/terminal_host.h"
 #endif
 #if TOBIX_HAVE_WINDOW
-#include "pc/window_host.h"
+#include "host/window/window_host.h"
 #endif
 
 namespace {

@@ -13,7 +13,7 @@
 #include "screen/screen_setup.h"
 #include "shell/about_window.h"
 #include "shell/command_line.h"
-#include "test/test_mode.h"
+#include "exam/exam_mode.h"
 #include "words/word_browser.h"
 
 uint16_t MenuChoice = 1;

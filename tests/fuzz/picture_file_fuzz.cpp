@@ -8,13 +8,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "pc/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "pc/machine.h"
 #include "screen/console.h"
 #include "screen/screen_font.h"
 #include "screen/screen_setup.h"
 #include "shell/main_program.h"
-#include "test/reward_show.h"
+#include "exam/reward_show.h"
 
 namespace {
 

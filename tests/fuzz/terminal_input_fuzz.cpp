@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pc/keys.h"
-#include "pc/terminal_input.h"
+#include "host/terminal/terminal_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc::TerminalInput input;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "screen/console.h"
 #include "screen/pc_services.h"
 #include "screen/screen_font.h"

@@ -15,7 +15,7 @@
 #include "screen/console.h"
 #include "screen/screen_setup.h"
 #include "support/fixture.h"
-#include "test/reward_show.h"
+#include "exam/reward_show.h"
 
 namespace {
 

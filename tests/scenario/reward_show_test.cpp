@@ -18,7 +18,7 @@
 #include "screen/pc_services.h"
 #include "screen/screen_setup.h"
 #include "support/fixture.h"
-#include "test/reward_show.h"
+#include "exam/reward_show.h"
 
 namespace {
 

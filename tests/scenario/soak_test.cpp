@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "screen/counted_string.h"
 #include "screen/pc_services.h"
 #include "shell/main_program.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "pc/machine.h"
 #include "screen/screen_font.h"
 #include "shell/main_program.h"

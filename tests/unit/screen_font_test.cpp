@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "pc/headless_host.h"
+#include "host/headless/headless_host.h"
 #include "pc/machine.h"
 #include "screen/screen_font.h"
 

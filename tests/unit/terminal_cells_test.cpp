@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "pc/terminal_cells.h"
+#include "host/terminal/terminal_cells.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/terminal_frame.h"
+#include "host/terminal/terminal_frame.h"
 
 namespace {
 

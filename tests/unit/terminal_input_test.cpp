@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pc/keys.h"
-#include "pc/terminal_input.h"
+#include "host/terminal/terminal_input.h"
 
 namespace {
 

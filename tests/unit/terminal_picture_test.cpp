@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "pc/terminal_picture.h"
+#include "host/terminal/terminal_picture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pc/keys.h"
-#include "pc/window_keys.h"
+#include "host/window/window_keys.h"
 
 namespace {
 

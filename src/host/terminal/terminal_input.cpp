@@ -1,4 +1,4 @@
-#include "pc/terminal_input.h"
+#include "host/terminal/terminal_input.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "pc/terminal_frame.h"
+#include "host/terminal/terminal_frame.h"
 
 #include <curses.h>
 #include <term.h>

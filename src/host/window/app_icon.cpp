@@ -1,9 +1,9 @@
-#include "pc/app_icon.h"
+#include "host/window/app_icon.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "screen/counted_string.h"
+#include "pc/cp1125.h"
 
 namespace pc {
 namespace {
@@ -82,8 +82,8 @@ RgbImage DrawAppIcon(const std::array<uint8_t, 4096>& font, int size) {
   // Glyphs of 6x6 blocks; letters fill font rows 2..10, so the two lines
   // below are centred on the icon.
   constexpr int kScale = 6;
-  DrawText(icon, font, "En"_cp.Bytes(), 80, 57, kScale, kYellow);
-  DrawText(icon, font, "Ук"_cp.Bytes(), 80, 121, kScale, kCyan);
+  DrawText(icon, font, Utf8ToCp1125("En"), 80, 57, kScale, kYellow);
+  DrawText(icon, font, Utf8ToCp1125("Ук"), 80, 121, kScale, kCyan);
   if (size == kDrawnSize) return icon;
   return size < kDrawnSize ? Shrink(icon, size) : Enlarge(icon, size);
 }

@@ -13,8 +13,8 @@
 #include "screen/screen_setup.h"
 #include "shell/main_program.h"
 #include "support/fixture.h"
-#include "test/reward_show.h"
-#include "test/test_marking.h"
+#include "exam/reward_show.h"
+#include "exam/exam_marking.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "test/test_mode.h"
+#include "exam/exam_mode.h"
 
 #include <algorithm>
 #include <array>
@@ -11,11 +11,10 @@
 #include "screen/input_helpers.h"
 #include "screen/menu_selector.h"
 #include "screen/screen_setup.h"
-#include "shell/command_line.h"
 #include "shell/main_program.h"
 #include "shell/message_box.h"
-#include "test/reward_show.h"
-#include "test/test_marking.h"
+#include "exam/reward_show.h"
+#include "exam/exam_marking.h"
 #include "words/word_list.h"
 
 namespace {

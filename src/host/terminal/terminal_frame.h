@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/terminal_cells.h"
+#include "host/terminal/terminal_cells.h"
 
 namespace pc {
 

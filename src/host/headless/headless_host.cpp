@@ -1,4 +1,4 @@
-#include "pc/headless_host.h"
+#include "host/headless/headless_host.h"
 
 #include <cstring>
 #include <utility>
@@ -130,15 +130,6 @@ void HeadlessHost::Wait(Machine& machine, WaitReason reason, int timeout_ms) {
                                           : "the program waits for input while the next step is not due");
   }
   now_ms_ += static_cast<uint64_t>(timeout_ms);
-}
-
-std::optional<int> RunUntilEnd(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  }
-  return std::nullopt;
 }
 
 std::vector<std::string> ScreenText(const Machine& machine, bool with_pointer) {

@@ -111,10 +111,6 @@ class HeadlessHost : public Host {
   std::vector<WaitRecord> waits_;
 };
 
-// Runs the program body until it returns or calls EndProgram; gives the exit
-// status in the second case.
-std::optional<int> RunUntilEnd(const std::function<void()>& body);
-
 // The visible text screen as UTF-8 rows (as the screen font draws the codes),
 // with or without the mouse pointer applied.
 std::vector<std::string> ScreenText(const Machine& machine, bool with_pointer = false);

@@ -1,4 +1,4 @@
-#include "test/reward_show.h"
+#include "exam/reward_show.h"
 
 #include <array>
 #include <climits>

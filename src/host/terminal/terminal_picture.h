@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/terminal_cells.h"
+#include "host/terminal/terminal_cells.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/terminal_cells.h"
+#include "host/terminal/terminal_cells.h"
 
 #include <algorithm>
 

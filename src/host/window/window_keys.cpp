@@ -1,4 +1,4 @@
-#include "pc/window_keys.h"
+#include "host/window/window_keys.h"
 
 #include <array>
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "pc/host.h"
-#include "pc/terminal_cells.h"
-#include "pc/terminal_input.h"
+#include "host/terminal/terminal_cells.h"
+#include "host/terminal/terminal_input.h"
 
 namespace pc {
 

@@ -26,8 +26,8 @@
 #include "screen/screen_setup.h"
 #include "shell/main_program.h"
 #include "support/fixture.h"
-#include "test/reward_show.h"
-#include "test/test_mode.h"
+#include "exam/reward_show.h"
+#include "exam/exam_mode.h"
 #include "words/word_list.h"
 
 namespace {

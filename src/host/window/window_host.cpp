@@ -1,4 +1,4 @@
-#include "pc/window_host.h"
+#include "host/window/window_host.h"
 
 #include <SDL.h>
 
@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "pc/app_icon.h"
+#include "host/window/app_icon.h"
 #include "pc/machine.h"
 #include "pc/png_writer.h"
-#include "pc/window_keys.h"
+#include "host/window/window_keys.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "test/test_marking.h"
+#include "exam/exam_marking.h"
 
 #include <array>
 
@@ -8,7 +8,7 @@
 #include "screen/input_helpers.h"
 #include "screen/screen_setup.h"
 #include "shell/main_program.h"
-#include "test/reward_show.h"
+#include "exam/reward_show.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pc/terminal_picture.h"
+#include "host/terminal/terminal_picture.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "pc/terminal_host.h"
+#include "host/terminal/terminal_host.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include "pc/machine.h"
-#include "pc/terminal_frame.h"
-#include "pc/terminal_picture.h"
+#include "host/terminal/terminal_frame.h"
+#include "host/terminal/terminal_picture.h"
 
 namespace pc {
 namespace {

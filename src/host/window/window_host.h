@@ -4,7 +4,7 @@
 // The rendered frame (src/pc/renderer.h) is scaled by the largest whole
 // multiple that fits the window, centred with black bars; the window can be
 // resized, and F11 or Alt+Enter toggles fullscreen. Keys and text come from
-// SDL's events (src/pc/window_keys.h); the pointer moves the virtual mouse
+// SDL's events (window_keys.h); the pointer moves the virtual mouse
 // in the driver's 8-unit text positions, and the system pointer is hidden
 // over the screen so that the text pointer is the one seen. The bell is a
 // short PC-speaker-like square tone, silent without an audio device.

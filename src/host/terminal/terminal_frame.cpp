@@ -1,4 +1,4 @@
-#include "pc/terminal_frame.h"
+#include "host/terminal/terminal_frame.h"
 
 #include <algorithm>
 #include <climits>
