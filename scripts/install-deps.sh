@@ -15,6 +15,7 @@ need make            command -v make
 need libncurses-dev  sh -c 'test -f /usr/include/ncursesw/curses.h || test -f /usr/include/ncurses.h'
 need libgtest-dev    sh -c 'test -f /usr/include/gtest/gtest.h'
 need libpng-dev      sh -c 'test -f /usr/include/png.h'
+need libjpeg-dev     sh -c 'test -f /usr/include/jpeglib.h'
 need clang           command -v clang++
 need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
 need tmux            command -v tmux

@@ -1,14 +1,19 @@
-// tobix-ovl as its users meet it: PNG images of every kind in, picture
-// files out and back, and clear refusals of bad input.
+// tobix-ovl as its users meet it: PNG and JPEG images in, picture files
+// out and back, standard input and output, files larger than memory, and
+// clear refusals of bad input.
 #include "ovl/ovl_tool.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "ovl/image_files.h"
 #include "ovl/picture_file.h"
 #include "ovl/png_files.h"
 #include "ovl/quantiser.h"
@@ -103,8 +108,8 @@ TEST_F(OvlToolTest, PackThenUnpackGivesThePicturesBack) {
 
   // Unpacked pictures pack again to the same file.
   ASSERT_EQ(Tool({"pack", Name("again.ovl"), Name("out/picture-01.png"), Name("out/picture-02.png")}).status, 0);
-  EXPECT_EQ(ovl::ReadPictureFile(Path("again.ovl")).pictures[1].pixels,
-            ovl::ReadPictureFile(Path("show.ovl")).pictures[1].pixels);
+  EXPECT_EQ(tools_test::ReadWholeFile(Name("again.ovl")).pictures[1].pixels,
+            tools_test::ReadWholeFile(Name("show.ovl")).pictures[1].pixels);
 }
 
 TEST_F(OvlToolTest, ListNamesAShortLastRecordAndItsSize) {
@@ -143,6 +148,18 @@ TEST_F(OvlToolTest, BadInputIsRefusedWithAMessageAndAFailureStatus) {
   WriteBytes("damaged.png", damaged);
   WriteBytes("small.ovl", std::vector<uint8_t>(5000, 7));
   WriteBytes("a-file", {1});
+  tools_test::WriteTestJpeg(Path("photo"), 16, 16, tools_test::RgbBytes(tools_test::Gradient(16, 16)));
+  tools_test::WriteTestJpeg(Path("whole.jpg"), 256, 160, tools_test::RgbBytes(tools_test::Gradient(256, 160)));
+  {
+    // Cut in the middle of the coded pixels, well after the headers.
+    std::ifstream in(Path("whole.jpg"), std::ios::binary);
+    std::vector<uint8_t> jpeg{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(jpeg.size(), 4000u);
+    jpeg.resize(jpeg.size() * 3 / 4);
+    WriteBytes("cut.jpg", jpeg);
+  }
+  WriteBytes("garbled.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 3, 'x', 0xFF, 0xC0, 1, 2, 3});
+  std::filesystem::create_directory(Path("folder"));
 
   struct Case {
     std::vector<std::string> args;
@@ -153,12 +170,18 @@ TEST_F(OvlToolTest, BadInputIsRefusedWithAMessageAndAFailureStatus) {
       {{}, ovl::kExitUsage, "no command"},
       {{"frobnicate"}, ovl::kExitUsage, "unknown command 'frobnicate'"},
       {{"pack"}, ovl::kExitUsage, "pack needs"},
-      {{"pack", Name("x.ovl")}, ovl::kExitUsage, "at least one PNG image"},
+      {{"pack", Name("x.ovl")}, ovl::kExitUsage, "at least one image"},
       {{"pack", "--sepia", Name("x.ovl"), Name("good.png")}, ovl::kExitUsage, "unknown option '--sepia'"},
       {{"pack", Name("good.png"), Name("good.png")}, ovl::kExitUsage, "name the picture file first"},
+      {{"pack", Name("photo"), Name("good.png")}, ovl::kExitUsage, "name the picture file first"},
+      {{"pack", Name("x.JPG"), Name("good.png")}, ovl::kExitUsage, "name the picture file first"},
       {{"pack", Name("x.ovl"), Name("missing.png")}, ovl::kExitFailure, "cannot open"},
-      {{"pack", Name("x.ovl"), Name("good.png"), Name("text.png")}, ovl::kExitFailure, "is not a PNG image"},
+      {{"pack", Name("x.ovl"), Name("good.png"), Name("text.png")}, ovl::kExitFailure,
+       "is neither a PNG nor a JPEG image"},
       {{"pack", Name("x.ovl"), Name("damaged.png")}, ovl::kExitFailure, "damaged PNG image"},
+      {{"pack", Name("x.ovl"), Name("cut.jpg")}, ovl::kExitFailure, "damaged JPEG image: it ends early"},
+      {{"pack", Name("x.ovl"), Name("garbled.jpg")}, ovl::kExitFailure, "damaged JPEG image"},
+      {{"pack", Name("x.ovl"), Name("folder")}, ovl::kExitFailure, "is a directory"},
       {{"pack", Name("no/dir/x.ovl"), Name("good.png")}, ovl::kExitFailure, "cannot write"},
       {{"list"}, ovl::kExitUsage, "list needs"},
       {{"list", Name("missing.ovl")}, ovl::kExitFailure, "cannot open"},
@@ -178,6 +201,7 @@ TEST_F(OvlToolTest, BadInputIsRefusedWithAMessageAndAFailureStatus) {
   }
   EXPECT_FALSE(std::filesystem::exists(Path("x.ovl"))) << "a failed pack wrote its output";
   EXPECT_EQ(ovl::ReadPng(Path("good.png")).width, 32) << "a PNG named first was overwritten";
+  EXPECT_EQ(ovl::ReadImage(Path("photo")).width, 16) << "a JPEG named first was overwritten";
 }
 
 TEST_F(OvlToolTest, HelpReadsLikeAManualPage) {
@@ -192,8 +216,189 @@ TEST_F(OvlToolTest, HelpReadsLikeAManualPage) {
     EXPECT_GT(found, at) << section << " out of order";
     at = found;
   }
-  EXPECT_NE(help.out.find("letterbox"), std::string::npos);
+  // Every option the command takes is described.
+  for (const char* option : {"--letterbox", "--fill", "--stretch", "--dither", "-h, --help", "--version"})
+    EXPECT_NE(help.out.find(std::string("\n    ") + option + "\n"), std::string::npos) << option;
   EXPECT_EQ(Tool({"pack", "-h"}).out, help.out);
+}
+
+TEST_F(OvlToolTest, PackToStandardOutputWritesOnlyThePictureFileThere) {
+  ovl::WriteRgbPng(Path("a.png"), tools_test::Gradient(64, 40));
+  tools_test::WriteTestJpeg(Path("b.jpg"), 64, 40, tools_test::RgbBytes(tools_test::Gradient(64, 40)));
+  ASSERT_EQ(Tool({"pack", Name("file.ovl"), Name("a.png"), Name("b.jpg")}).status, 0);
+  std::ifstream in(Path("file.ovl"), std::ios::binary);
+  std::string file_bytes{std::istreambuf_iterator<char>(in), {}};
+
+  Outcome piped = Tool({"pack", "--", "-", Name("a.png"), Name("b.jpg")});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out == file_bytes) << "standard output holds " << piped.out.size() << " bytes";
+  EXPECT_NE(piped.err.find("picture 2: " + Name("b.jpg") + " (64x40, "), std::string::npos) << piped.err;
+  EXPECT_NE(piped.err.find("wrote standard output: 2 pictures, 129,536 bytes"), std::string::npos) << piped.err;
+  EXPECT_FALSE(std::filesystem::exists("-"));
+
+  std::ostream closed(nullptr);  // a stream that fails every write
+  std::ostringstream err;
+  EXPECT_EQ(ovl::RunOvlTool({"pack", "-", Name("a.png")}, closed, err), ovl::kExitFailure);
+  EXPECT_NE(err.str().find("cannot write standard output"), std::string::npos) << err.str();
+}
+
+TEST_F(OvlToolTest, ListAndUnpackReadStandardInputFromAPipeOrAFile) {
+  ovl::WriteRgbPng(Path("a.png"), tools_test::Gradient(64, 40));
+  ovl::WriteRgbPng(Path("b.png"), tools_test::Gradient(40, 64));
+  ASSERT_EQ(Tool({"pack", Name("two.ovl"), Name("a.png"), Name("b.png")}).status, 0);
+  std::ifstream in(Path("two.ovl"), std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  bytes += std::string(100, '\x07');
+  WriteBytes("tail.ovl", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  const std::string summary = "standard input: 2 pictures of 64,768 bytes and a short last record\n";
+  const std::string tail = "short last record: 100 bytes, less than a palette (768 bytes)\n";
+
+  // From a pipe the size is known only at the end, and the summary follows the table.
+  tools_test::ChildOutcome piped = tools_test::RunToolInChild({"list", "-"}, {.stdin_pipe = bytes}, Path(""));
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out.rfind("picture  entries used", 0), 0u) << piped.out;
+  std::size_t second = piped.out.find("\n      2  ");
+  ASSERT_NE(second, std::string::npos) << piped.out;
+  EXPECT_GT(piped.out.find(summary + tail), second) << piped.out;
+
+  // From a file the summary comes first, as for a named file.
+  tools_test::ChildOutcome redirected =
+      tools_test::RunToolInChild({"list", "-"}, {.stdin_file = Name("tail.ovl")}, Path(""));
+  ASSERT_EQ(redirected.status, 0) << redirected.err;
+  EXPECT_EQ(redirected.out.rfind(summary, 0), 0u) << redirected.out;
+  Outcome named = Tool({"list", Name("tail.ovl")});
+  EXPECT_EQ(redirected.out.substr(redirected.out.find('\n')), named.out.substr(named.out.find('\n')));
+
+  tools_test::ChildOutcome unpacked =
+      tools_test::RunToolInChild({"unpack", "-", Name("out")}, {.stdin_pipe = bytes}, Path(""));
+  ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+  EXPECT_NE(unpacked.err.find("standard input: the short last record (100 bytes)"), std::string::npos) << unpacked.err;
+  ASSERT_EQ(Tool({"unpack", Name("two.ovl"), Name("direct")}).status, 0);
+  for (const char* name : {"picture-01.png", "picture-02.png"})
+    EXPECT_EQ(ovl::ReadPng(Path("out") / name).pixels, ovl::ReadPng(Path("direct") / name).pixels) << name;
+  EXPECT_FALSE(std::filesystem::exists(Path("out/picture-03.png")));
+
+  tools_test::ChildOutcome empty = tools_test::RunToolInChild({"list", "-"}, {.stdin_pipe = ""}, Path(""));
+  EXPECT_EQ(empty.status, ovl::kExitFailure);
+  EXPECT_NE(empty.err.find("tobix-ovl: standard input is empty"), std::string::npos) << empty.err;
+}
+
+TEST_F(OvlToolTest, InputsThatAreNotRegularFilesAreRefusedWithoutReadingThem) {
+  // Each run is in a child with little memory and a time limit, so that
+  // reading /dev/zero or waiting for a writer on the named pipe fails the
+  // test instead of taking the machine.
+  std::filesystem::create_directory(Path("folder"));
+  ASSERT_EQ(::mkfifo(Name("fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path, says;
+  };
+  for (const Case& c : std::vector<Case>{
+           {Name("folder"), "is a directory, not a picture file"},
+           {"/dev/zero", "is a character device, not a picture file"},
+           {Name("fifo"), "is a named pipe, not a picture file (a pipe can be read as standard input, -)"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", c.path}, std::vector<std::string>{"unpack", c.path, Name("out")}}) {
+      tools_test::ChildOutcome run =
+          tools_test::RunToolInChild(args, {.memory_limit = 256u << 20, .seconds = 20}, Path(""));
+      EXPECT_EQ(run.status, ovl::kExitFailure) << args[0] << " " << c.path;
+      EXPECT_EQ(run.err, "tobix-ovl: '" + c.path + "' " + c.says + "\n") << args[0];
+      EXPECT_TRUE(run.out.empty()) << run.out;
+      EXPECT_FALSE(std::filesystem::exists(Path("out"))) << "unpack made its directory for " << c.path;
+    }
+  }
+}
+
+// A record at `index` of a file, written in place.
+void WriteRecordAt(const std::filesystem::path& path, std::uint64_t index, const ovl::Picture& p) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(index * ovl::kRecordBytes));
+  file.write(reinterpret_cast<const char*>(p.palette.data()), ovl::kPaletteBytes);
+  file.write(reinterpret_cast<const char*>(p.pixels.data()), ovl::kPixelBytes);
+  ASSERT_TRUE(file.good()) << path;
+}
+
+TEST_F(OvlToolTest, AFileLargerThanMemoryIsReadARecordAtATime) {
+  if (tools_test::kUnderAddressSanitizer) GTEST_SKIP() << "the address space cannot be limited under the sanitizer";
+  // A sparse file of 69,500 records (4.5 GB, past 4 GiB) and 1,000 bytes,
+  // read by a child allowed 256 MiB of address space. Records 2 to 69,499
+  // are zeros; the first and the last say where they are.
+  constexpr std::uint64_t kRecords = 69500;
+  const std::filesystem::path big = Path("big.ovl");
+  std::ofstream(big).close();
+  std::filesystem::resize_file(big, kRecords * ovl::kRecordBytes + 1000);
+  ovl::Picture first, last;
+  for (int i = 0; i < 256; ++i) {
+    first.palette[3 * i] = static_cast<uint8_t>(i % 64);
+    first.palette[3 * i + 2] = static_cast<uint8_t>(63 - i % 64);
+  }
+  for (int y = 0; y < ovl::kPictureHeight; ++y)
+    for (int x = 0; x < ovl::kPictureWidth; ++x) first.pixels[y * ovl::kPictureWidth + x] = static_cast<uint8_t>((x + y) % 7);
+  last.palette[600] = 10, last.palette[601] = 20, last.palette[602] = 30;
+  std::fill(last.pixels.begin(), last.pixels.end(), 200);
+  WriteRecordAt(big, 0, first);
+  WriteRecordAt(big, kRecords - 1, last);
+  const tools_test::ChildOptions limited{.memory_limit = 256u << 20};
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list", big.string()}, std::vector<std::string>{"list", "-"}}) {
+    tools_test::ChildOptions options = limited;
+    if (args[1] == "-") options.stdin_file = big.string();
+    tools_test::ChildOutcome list = tools_test::RunToolInChild(args, options, Path(""));
+    ASSERT_EQ(list.status, 0) << args[1] << ": " << list.err;
+    EXPECT_EQ(list.out.rfind((args[1] == "-" ? "standard input" : args[1]) +
+                                 ": 69500 pictures of 64,768 bytes and a short last record\n"
+                                 "picture  entries used  colours  darkest   brightest\n"
+                                 "      1             7        7   0  0 63   6  0 57\n"
+                                 "      2             1        1   0  0  0   0  0  0\n",
+                             0),
+              0u)
+        << list.out.substr(0, 400);
+    const std::string end =
+        "  69500             1        1  10 20 30  10 20 30\n"
+        "short last record: 1,000 bytes, a palette and 232 of 64,000 pixel bytes\n";
+    ASSERT_GE(list.out.size(), end.size());
+    EXPECT_EQ(list.out.substr(list.out.size() - end.size()), end);
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 69503);
+  }
+
+  // Unpacking stops at the third picture, where a directory has its name:
+  // the first two are written by then, so the file was not read whole first.
+  std::filesystem::create_directories(Path("out/picture-00003.png"));
+  tools_test::ChildOutcome unpack = tools_test::RunToolInChild({"unpack", big.string(), Name("out")}, limited, Path(""));
+  EXPECT_EQ(unpack.status, ovl::kExitFailure) << unpack.err;
+  EXPECT_NE(unpack.err.find("cannot write '" + Name("out/picture-00003.png") + "'"), std::string::npos) << unpack.err;
+  ovl::RgbImage one = ovl::ReadPng(Path("out/picture-00001.png"));
+  ASSERT_EQ(one.width, ovl::kPictureWidth);
+  for (int y = 0; y < ovl::kPictureHeight; ++y)
+    for (int x = 0; x < ovl::kPictureWidth; ++x) {
+      uint8_t i = static_cast<uint8_t>((x + y) % 7);
+      ASSERT_EQ(one.At(x, y), ovl::ScreenColour({i, 0, static_cast<uint8_t>(63 - i)})) << x << "," << y;
+    }
+  EXPECT_EQ(ovl::ReadPng(Path("out/picture-00002.png")).At(160, 100), (Rgb8{0, 0, 0}));
+  EXPECT_FALSE(std::filesystem::exists(Path("out/picture-00004.png")));
+}
+
+TEST_F(OvlToolTest, PackReadsJpegPhotographsAsItReadsPng) {
+  // The same photograph-like image as PNG and as JPEG (named .png, for the
+  // content decides) packs to nearly the same picture.
+  ovl::RgbImage photo = tools_test::Gradient(640, 400);
+  ovl::WriteRgbPng(Path("photo.png"), photo);
+  tools_test::WriteTestJpeg(Path("photo-jpeg.png"), 640, 400, tools_test::RgbBytes(photo));
+  Outcome pack = Tool({"pack", Name("show.ovl"), Name("photo-jpeg.png"), Name("photo.png")});
+  ASSERT_EQ(pack.status, 0) << pack.err;
+  EXPECT_NE(pack.out.find("picture 1: " + Name("photo-jpeg.png") + " (640x400, 256 colours)"), std::string::npos)
+      << pack.out;
+  EXPECT_EQ(std::filesystem::file_size(Path("show.ovl")), 2 * ovl::kRecordBytes);
+  Outcome unpack = Tool({"unpack", Name("show.ovl"), Name("out")});
+  ASSERT_EQ(unpack.status, 0) << unpack.err;
+  ovl::RgbImage from_jpeg = ovl::ReadPng(Path("out/picture-01.png"));
+  ovl::RgbImage expected = ovl::ScaleImage(photo, 320, 200);
+  double error = 0;
+  for (std::size_t i = 0; i < from_jpeg.pixels.size(); ++i)
+    error += std::abs(from_jpeg.pixels[i].r - expected.pixels[i].r) +
+             std::abs(from_jpeg.pixels[i].g - expected.pixels[i].g) +
+             std::abs(from_jpeg.pixels[i].b - expected.pixels[i].b);
+  EXPECT_LT(error / (3.0 * from_jpeg.pixels.size()), 5.0);
 }
 
 }  // namespace

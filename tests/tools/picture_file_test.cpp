@@ -37,9 +37,9 @@ TEST_F(PictureFileTest, RecordsAreWrittenBackToBackAndReadBack) {
   EXPECT_EQ(std::filesystem::file_size(Path("two.ovl")), 2 * kRecordBytes);
   EXPECT_EQ(kRecordBytes, 64768u);
 
-  ovl::PictureFile file = ovl::ReadPictureFile(Path("two.ovl"));
+  tools_test::WholeFile file = tools_test::ReadWholeFile(Name("two.ovl"));
   ASSERT_EQ(file.pictures.size(), 2u);
-  EXPECT_TRUE(file.short_tail.empty());
+  EXPECT_EQ(file.short_tail, 0u);
   for (int n = 0; n < 2; ++n) {
     EXPECT_EQ(file.pictures[n].palette, pictures[n].palette) << "record " << n + 1;
     EXPECT_EQ(file.pictures[n].pixels, pictures[n].pixels) << "record " << n + 1;
@@ -53,9 +53,9 @@ TEST_F(PictureFileTest, BytesAfterTheWholeRecordsAreAShortLastRecord) {
     std::vector<uint8_t> bytes = FileBytes({NumberedPicture(5)});
     for (std::size_t i = 0; i < extra; ++i) bytes.push_back(static_cast<uint8_t>(i));
     WriteBytes("short.ovl", bytes);
-    ovl::PictureFile file = ovl::ReadPictureFile(Path("short.ovl"));
+    tools_test::WholeFile file = tools_test::ReadWholeFile(Name("short.ovl"));
     EXPECT_EQ(file.pictures.size(), 1u) << extra;
-    EXPECT_EQ(file.short_tail.size(), extra);
+    EXPECT_EQ(file.short_tail, extra);
     EXPECT_EQ(file.pictures[0].pixels, NumberedPicture(5).pixels);
   }
 }
@@ -76,7 +76,7 @@ TEST_F(PictureFileTest, WhatIsNotAPictureFileIsRefusedWithTheReason) {
                                          {"image.ovl", "is a PNG image"},
                                          {"folder", "is a directory"}}) {
     try {
-      ovl::ReadPictureFile(Path(c.name));
+      ovl::PictureReader reader(Name(c.name));
       ADD_FAILURE() << c.name << " was read";
     } catch (const ovl::Error& e) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();

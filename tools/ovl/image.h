@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "ovl/colour.h"
 
 namespace ovl {
+
+// Larger images are refused rather than read into memory.
+inline constexpr std::uint64_t kLargestImagePixels = 64ull * 1024 * 1024;
 
 struct RgbImage {
   int width = 0;

@@ -1,5 +1,10 @@
 #include "ovl/picture_file.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +20,15 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n
 
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
+std::string KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
 }  // namespace
 
 std::string GroupedNumber(std::size_t n) {
@@ -27,31 +41,92 @@ std::string GroupedNumber(std::size_t n) {
   return grouped;
 }
 
-PictureFile ReadPictureFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw Error(Quoted(path) + " is a directory, not a picture file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("cannot open " + Quoted(path) + ": " + std::strerror(errno));
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw Error("cannot read " + Quoted(path) + ": " + std::strerror(errno));
-
-  if (bytes.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
-    throw Error(Quoted(path) + " is a PNG image, not a picture file");
-  if (bytes.empty()) throw Error(Quoted(path) + " is empty: a picture file holds at least one picture");
-  if (bytes.size() < kRecordBytes)
-    throw Error(Quoted(path) + " is not a picture file: " + GroupedNumber(bytes.size()) + " bytes, less than one " +
-                GroupedNumber(kRecordBytes) + "-byte picture");
-
-  PictureFile file;
-  std::size_t whole = bytes.size() / kRecordBytes;
-  file.pictures.resize(whole);
-  for (std::size_t n = 0; n < whole; ++n) {
-    auto record = bytes.begin() + static_cast<std::ptrdiff_t>(n * kRecordBytes);
-    std::copy_n(record, kPaletteBytes, file.pictures[n].palette.begin());
-    std::copy_n(record + kPaletteBytes, kPixelBytes, file.pictures[n].pixels.begin());
+PictureReader::PictureReader(const std::string& name) {
+  if (name == "-") {
+    fd_ = STDIN_FILENO;
+    label_ = "standard input";
+  } else {
+    label_ = Quoted(name);
+    // Without blocking, so that a named pipe with no writer is refused
+    // below instead of waiting for one.
+    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) throw Error("cannot open " + label_ + ": " + std::strerror(errno));
+    own_fd_ = true;
   }
-  file.short_tail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole * kRecordBytes), bytes.end());
-  return file;
+  try {
+    struct stat status;
+    if (::fstat(fd_, &status) != 0) throw Error("cannot read " + label_ + ": " + std::strerror(errno));
+    if (S_ISREG(status.st_mode)) {
+      // Standard input may be a file opened by the caller and partly read.
+      off_t at = own_fd_ ? 0 : ::lseek(fd_, 0, SEEK_CUR);
+      if (at < 0) at = 0;
+      size_ = status.st_size > at ? static_cast<std::uint64_t>(status.st_size - at) : 0;
+      left_ = *size_;
+    } else if (own_fd_) {
+      throw Error(label_ + " is " + KindOfFile(status.st_mode) + ", not a picture file" +
+                  (S_ISFIFO(status.st_mode) ? " (a pipe can be read as standard input, -)" : ""));
+    }
+    if (own_fd_) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+
+    std::size_t got = ReadUpTo(first_.palette.data(), kPaletteBytes);
+    if (got == kPaletteBytes) got += ReadUpTo(first_.pixels.data(), kPixelBytes);
+    if (got >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), first_.palette.begin()))
+      throw Error(label_ + " is a PNG image, not a picture file");
+    if (got == 0) throw Error(label_ + " is empty: a picture file holds at least one picture");
+    if (got < kRecordBytes)
+      throw Error(label_ + " is not a picture file: " + GroupedNumber(got) + " bytes, less than one " +
+                  GroupedNumber(kRecordBytes) + "-byte picture");
+  } catch (...) {
+    if (own_fd_) ::close(fd_);
+    throw;
+  }
+}
+
+PictureReader::~PictureReader() {
+  if (own_fd_) ::close(fd_);
+}
+
+std::size_t PictureReader::ReadUpTo(uint8_t* into, std::size_t count) {
+  std::size_t wanted = size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(count, left_)) : count;
+  std::size_t got = 0;
+  while (got < wanted) {
+    ssize_t n = ::read(fd_, into + got, wanted - got);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // Standard input left non-blocking by whoever opened it.
+      pollfd wait{fd_, POLLIN, 0};
+      ::poll(&wait, 1, -1);
+    } else if (errno != EINTR) {
+      throw Error("cannot read " + label_ + ": " + std::strerror(errno));
+    }
+  }
+  if (size_) {
+    // Only the bytes the file held when opened are read, so a report that
+    // began with its size stays true; a file cut short meanwhile is an error.
+    if (got < wanted) throw Error("cannot read " + label_ + ": it became shorter while being read");
+    left_ -= got;
+  }
+  return got;
+}
+
+bool PictureReader::Next(Picture& picture) {
+  if (first_pending_) {
+    first_pending_ = false;
+    std::swap(picture, first_);
+    std::vector<uint8_t>().swap(first_.pixels);
+    return true;
+  }
+  if (ended_) return false;
+  picture.pixels.resize(kPixelBytes);
+  std::size_t got = ReadUpTo(picture.palette.data(), kPaletteBytes);
+  if (got == kPaletteBytes) got += ReadUpTo(picture.pixels.data(), kPixelBytes);
+  if (got == kRecordBytes) return true;
+  ended_ = true;
+  tail_bytes_ = got;
+  return false;
 }
 
 void WritePictureFile(const std::filesystem::path& path, const std::vector<Picture>& pictures) {
@@ -79,6 +154,18 @@ void WritePictureFile(const std::filesystem::path& path, const std::vector<Pictu
     std::filesystem::remove(temporary, ignored);
     throw Error("cannot write " + Quoted(path) + ": " + (ec ? ec.message() : std::strerror(saved)));
   }
+}
+
+void WritePictures(std::ostream& out, const std::vector<Picture>& pictures, const std::string& label) {
+  errno = 0;
+  for (const Picture& picture : pictures) {
+    if (picture.pixels.size() != kPixelBytes) throw Error("internal error: a picture without 64,000 pixels");
+    out.write(reinterpret_cast<const char*>(picture.palette.data()), kPaletteBytes);
+    out.write(reinterpret_cast<const char*>(picture.pixels.data()), kPixelBytes);
+    if (!out) break;
+  }
+  out.flush();
+  if (!out) throw Error("cannot write " + label + (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
 }
 
 }  // namespace ovl

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,18 +43,53 @@ struct Picture {
   }
 };
 
-struct PictureFile {
-  std::vector<Picture> pictures;    // the whole records, in file order
-  std::vector<uint8_t> short_tail;  // the bytes after them (empty: none)
-};
+// Reads a picture file one record at a time, so that a file of any size
+// takes the memory of one record.
+class PictureReader {
+ public:
+  // Opens `name`; "-" is standard input, which may be a pipe. Any other
+  // name must be a regular file. Reads the first record at once: throws
+  // Error when the file cannot be opened or read, is not a regular file,
+  // starts like a PNG image, or is shorter than one record (an empty file
+  // included), for then it is not a picture file.
+  explicit PictureReader(const std::string& name);
+  ~PictureReader();
+  PictureReader(const PictureReader&) = delete;
+  PictureReader& operator=(const PictureReader&) = delete;
 
-// Throws Error when the file cannot be read, starts like a PNG image, or is
-// shorter than one record (an empty file included): it is not a picture file.
-PictureFile ReadPictureFile(const std::filesystem::path& path);
+  // Reads the next whole record into `picture`. False at the end of the
+  // file; then ShortTailBytes() says how many bytes came after the last
+  // whole record. Throws Error when a read fails.
+  bool Next(Picture& picture);
+  std::uint64_t ShortTailBytes() const { return tail_bytes_; }
+
+  // The file's size in bytes when it is known before reading (a regular
+  // file, standard input included), so that a report can begin with it.
+  std::optional<std::uint64_t> Size() const { return size_; }
+  // "'name'" in quotes, or "standard input": for messages.
+  const std::string& Label() const { return label_; }
+
+ private:
+  std::size_t ReadUpTo(uint8_t* into, std::size_t count);
+
+  int fd_ = -1;
+  bool own_fd_ = false;
+  std::string label_;
+  std::optional<std::uint64_t> size_;
+  std::uint64_t left_ = 0;  // of a known size, the bytes not read yet
+  Picture first_;           // read by the constructor, handed out first
+  bool first_pending_ = true;
+  std::uint64_t tail_bytes_ = 0;
+  bool ended_ = false;
+};
 
 // Writes the records one after another. The file is written in full or not
 // at all: on a failure an existing file stays as it was, and Error is thrown.
 void WritePictureFile(const std::filesystem::path& path, const std::vector<Picture>& pictures);
+
+// Writes the records to a stream (standard output); throws Error, naming
+// `label`, when the stream fails.
+void WritePictures(std::ostream& out, const std::vector<Picture>& pictures, const std::string& label);
 
 // "64,768": a count with thousands separated by commas, as the tools print.
 std::string GroupedNumber(std::size_t n);

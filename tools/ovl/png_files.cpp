@@ -68,7 +68,7 @@ RgbImage ReadPng(const std::filesystem::path& path) {
   if (!png_image_begin_read_from_stdio(&image, file.get()))
     throw Error(Quoted(path) + " is a damaged PNG image: " + image.message);
   if (image.width == 0 || image.height == 0 ||
-      static_cast<std::uint64_t>(image.width) * image.height > kLargestPngPixels)
+      static_cast<std::uint64_t>(image.width) * image.height > kLargestImagePixels)
     throw Error(Quoted(path) + " is too large: " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                 " pixels, more than 64 megapixels");
 

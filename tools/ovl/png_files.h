@@ -9,9 +9,6 @@
 
 namespace ovl {
 
-// Larger images are refused rather than read into memory.
-inline constexpr std::uint64_t kLargestPngPixels = 64ull * 1024 * 1024;
-
 // Any PNG (every colour type and bit depth, palette, grey, 16-bit, with or
 // without alpha or a transparent colour), as 8-bit sRGB; transparency is
 // composited on black. Throws Error naming the file: cannot open, not a PNG

@@ -1,0 +1,23 @@
+// Images in, whatever their kind: told apart by their first bytes, not by
+// the name.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "ovl/image.h"
+
+namespace ovl {
+
+enum class ImageKind { kPng, kJpeg };
+
+// The kind of the image in `path`, if it starts as a PNG or JPEG image
+// does; nothing when it does not or cannot be read.
+std::optional<ImageKind> DetectImageKind(const std::filesystem::path& path);
+
+// A PNG or JPEG image (see ReadPng and ReadJpeg). Throws Error naming the
+// file: cannot open, neither kind of image, damaged, too large.
+RgbImage ReadImage(const std::filesystem::path& path);
+
+}  // namespace ovl
