@@ -64,6 +64,7 @@ install: deps
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 # A Release build for /usr with Debian's hardening flags, packaged by CPack.
+deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 deb: deb-deps
 	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DTOBIX_TESTS=OFF \
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
