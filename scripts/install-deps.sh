@@ -1,7 +1,17 @@
 #!/bin/sh
-# Makes sure the build and the tests have what they need. Installs missing
-# Debian packages when run as root; otherwise names them and stops.
+# Makes sure the machine has what a task needs:
+#   install-deps.sh build   building and running the program (the default)
+#   install-deps.sh test    that, and the tools of the tests and the package
+#   install-deps.sh deb     building, and dpkg-dev for making the package
+# Installs missing Debian packages when run as root; otherwise names them
+# and stops.
 set -e
+
+what=${1:-build}
+case $what in
+  build | test | deb) ;;
+  *) echo "usage: $0 [build|test|deb]" >&2; exit 2 ;;
+esac
 
 missing=""
 need() {  # need PACKAGE TEST-COMMAND...
@@ -9,21 +19,39 @@ need() {  # need PACKAGE TEST-COMMAND...
   if ! "$@" >/dev/null 2>&1; then missing="$missing $pkg"; fi
 }
 
+# Building and running: a C++ compiler, CMake, ncursesw, libpng and libjpeg
+# (the picture tool reads PNG and JPEG), and SDL2 for the window.
 need cmake           command -v cmake
 need g++             command -v g++
 need make            command -v make
 need libncurses-dev  sh -c 'test -f /usr/include/ncursesw/curses.h || test -f /usr/include/ncurses.h'
-need libgtest-dev    sh -c 'test -f /usr/include/gtest/gtest.h'
 need libpng-dev      sh -c 'test -f /usr/include/png.h'
 need libjpeg-dev     sh -c 'test -f /usr/include/jpeglib.h'
-need clang           command -v clang++
-need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
-need tmux            command -v tmux
-need python3         command -v python3
 need libsdl2-dev     sh -c 'test -f /usr/include/SDL2/SDL.h'
-need xvfb            command -v Xvfb
-need xdotool         command -v xdotool
-need x11-apps        command -v xwd
+
+if [ "$what" = deb ]; then
+  need dpkg-dev        command -v dpkg-shlibdeps
+fi
+
+if [ "$what" = test ]; then
+  # Unit and scenario tests, fuzzers, end-to-end runs in tmux and Xvfb.
+  need libgtest-dev    sh -c 'test -f /usr/include/gtest/gtest.h'
+  need clang           command -v clang++
+  need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
+  need tmux            command -v tmux
+  need python3         command -v python3
+  need xvfb            command -v Xvfb
+  need xdotool         command -v xdotool
+  need x11-apps        command -v xwd
+  # The install and package tests: man pages, desktop entry, metainfo,
+  # completion, the Debian package and its checks.
+  need groff-base      command -v groff
+  need desktop-file-utils command -v desktop-file-validate
+  need appstream       command -v appstreamcli
+  need bash-completion test -f /usr/share/bash-completion/bash_completion
+  need dpkg-dev        command -v dpkg-shlibdeps
+  need lintian         command -v lintian
+fi
 
 [ -z "$missing" ] && exit 0
 

@@ -1,9 +1,8 @@
 #include "exam/reward_show.h"
 
 #include <array>
-#include <climits>
-#include <unistd.h>
 
+#include "exam/picture_search.h"
 #include "screen/framed_windows.h"
 #include "screen/input_helpers.h"
 #include "screen/pc_services.h"
@@ -29,16 +28,6 @@ constexpr uint8_t kEscape = 0x1B;
 
 // One record's palette, on its way from the file to the DAC.
 std::array<uint8_t, kPaletteBytes> PaletteBuffer{};
-
-std::string ProgramDirectory() {
-  char path[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  std::string program(path, static_cast<size_t>(length));
-  size_t slash = program.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : program.substr(0, slash);
-}
 
 // The window that tells the learner what has been earned; gives the key
 // that closed it.
@@ -93,15 +82,7 @@ void ShowPictures(BlockFile& file) {
 
 }  // namespace
 
-std::vector<std::string> DefaultPictureDirectories() {
-  std::vector<std::string> directories{""};
-  std::string program_directory = ProgramDirectory();
-  if (!program_directory.empty()) directories.push_back(program_directory);
-#ifdef TOBIX_DATA_DIR
-  directories.push_back(TOBIX_DATA_DIR);
-#endif
-  return directories;
-}
+std::vector<std::string> DefaultPictureDirectories() { return PictureSearchPath(ProcessPictureSearchInputs()); }
 
 void ResetRewardState() {
   PictureDirectories = DefaultPictureDirectories();

@@ -19,8 +19,7 @@ inline constexpr const char* kPictureFileName = "tobix.ovl";
 // its own in place.
 extern std::vector<std::string> PictureDirectories;
 
-// The current directory, the directory of the program itself and the
-// installed data directory.
+// This process's search path (PictureSearchPath in exam/picture_search.h).
 std::vector<std::string> DefaultPictureDirectories();
 
 // Opens the picture file from the first of the directories where it opens

@@ -15,7 +15,23 @@ const char kPlatformOptionsHelp[] =
     "                      started from one, else a window\n"
     "  --rows=N            start in an 80x25 (N=25, the default) or 80x50 (N=50)\n"
     "                      text mode\n"
-    "  --                  take every argument after it as the program's own\n";
+    "  --                  take every argument after it as the program's own\n"
+    "\n"
+    "Keys: arrows, Home, End, PgUp, PgDn and Enter in menus and lists; Esc or\n"
+    "Alt+X goes back (from the main menu: leaves); F1 or the right button helps.\n"
+    "Answer line: Ctrl+F1 or Ctrl+J a hint, F1 the results so far, F3 the\n"
+    "dictionary, Shift+F3 the word list; in the test Alt+F10 goes back a word.\n"
+    "\n"
+    "The reward pictures, tobix.ovl, are looked for in the current directory,\n"
+    "beside the program, in ../share/tobix from it, in $XDG_DATA_HOME/tobix\n"
+    "(~/.local/share/tobix), in each of $XDG_DATA_DIRS/tobix (/usr/local/share/tobix\n"
+    "and /usr/share/tobix), then in "
+#ifdef TOBIX_DATA_DIR
+    TOBIX_DATA_DIR
+#else
+    "the build's data directory"
+#endif
+    ".\n";
 
 PlatformOptions ParsePlatformOptions(const std::vector<std::string>& arguments) {
   PlatformOptions options;

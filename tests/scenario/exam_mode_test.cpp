@@ -488,7 +488,7 @@ TEST(TestMode, APerfectTestEndsInTheTopMarkAndTheReward) {
 std::string ErrorLine(uint16_t word, const std::string& typed) {
   std::string shown;
   for (char c : typed.substr(0, 10)) shown.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  return " " + WordList[word].Ukrainian.Utf8() + " - " + shown + " (правильно: " + WordList[word].English.Utf8() + ")";
+  return std::string(" ") + WordList[word].Ukrainian.Utf8() + " - " + shown + " (правильно: " + WordList[word].English.Utf8() + ")";
 }
 
 std::string Padded(std::string text, size_t width) {

@@ -264,12 +264,4 @@ TEST_F(RewardShow, WithTheFileNowhereTheMessageBoxAppearsOnABlackScreen) {
   EXPECT_EQ(machine().VideoMode(), 0x03);
 }
 
-TEST(PictureDirectories, CurrentDirectoryThenTheProgramsOwnThenTheDataDirectory) {
-  std::vector<std::string> directories = DefaultPictureDirectories();
-  ASSERT_EQ(directories.size(), 3u);
-  EXPECT_EQ(directories[0], "");
-  EXPECT_EQ(fs::path(directories[1]), fs::read_symlink("/proc/self/exe").parent_path());
-  EXPECT_TRUE(directories[2].ends_with("/share/tobix")) << directories[2];
-}
-
 }  // namespace

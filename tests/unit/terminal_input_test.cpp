@@ -44,7 +44,7 @@ std::string Printable(const std::string& bytes) {
   std::string out;
   for (unsigned char b : bytes) {
     if (b == 0x1B) out += "ESC";
-    else if (b < 0x20 || b >= 0x7F) out += "<" + std::to_string(b) + ">";
+    else if (b < 0x20 || b >= 0x7F) out.append("<").append(std::to_string(b)).append(">");
     else out += static_cast<char>(b);
   }
   return out;

@@ -13,7 +13,9 @@ namespace ovl {
 
 namespace {
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+// Appended piece by piece: GCC 12 takes "'" + std::string&& for an
+// overlapping copy at -O2 (-Wrestrict, a false positive).
+std::string Quoted(const std::filesystem::path& path) { return std::string("'").append(path.string()).append("'"); }
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }

@@ -53,7 +53,7 @@ TerminalControls TerminalControls::Xterm256() {
   c.clear = "\x1b[H\x1b[2J";
   c.smcup = "\x1b[?1049h\x1b[22;0;0t";
   c.rmcup = "\x1b[?1049l\x1b[23;0;0t";
-  c.bel = "\a";
+  c.bel.assign(1, '\a');  // not = "\a": GCC 12 warns of a false overlap (-Wrestrict) at -O2
   c.rmam = "\x1b[?7l";
   c.smam = "\x1b[?7h";
   c.colours = 256;

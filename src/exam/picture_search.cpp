@@ -1,0 +1,64 @@
+#include "exam/picture_search.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+void AddOnce(std::vector<std::string>& directories, const std::string& directory) {
+  if (std::find(directories.begin(), directories.end(), directory) == directories.end())
+    directories.push_back(directory);
+}
+
+bool Set(const char* value) { return value != nullptr && *value != '\0'; }
+
+}  // namespace
+
+PictureSearchInputs ProcessPictureSearchInputs() {
+  PictureSearchInputs inputs;
+  std::error_code ec;
+  // The kernel's link names the program's file with every symlink resolved,
+  // so a program started through a symlink in another bin/ still finds its
+  // own tree.
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) inputs.program_path = program.string();
+  inputs.home = std::getenv("HOME");
+  inputs.xdg_data_home = std::getenv("XDG_DATA_HOME");
+  inputs.xdg_data_dirs = std::getenv("XDG_DATA_DIRS");
+#ifdef TOBIX_DATA_DIR
+  inputs.build_data_dir = TOBIX_DATA_DIR;
+#endif
+  return inputs;
+}
+
+std::vector<std::string> PictureSearchPath(const PictureSearchInputs& inputs) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> directories{""};
+
+  fs::path program(inputs.program_path);
+  if (program.is_absolute() && program.has_parent_path()) {
+    fs::path own = program.parent_path();
+    AddOnce(directories, own.string());
+    AddOnce(directories, (own.parent_path() / "share" / "tobix").string());
+  }
+
+  if (Set(inputs.xdg_data_home)) {
+    if (inputs.xdg_data_home[0] == '/') AddOnce(directories, (fs::path(inputs.xdg_data_home) / "tobix").string());
+  } else if (Set(inputs.home) && inputs.home[0] == '/') {
+    AddOnce(directories, (fs::path(inputs.home) / ".local" / "share" / "tobix").string());
+  }
+
+  std::string_view dirs = Set(inputs.xdg_data_dirs) ? inputs.xdg_data_dirs : "/usr/local/share:/usr/share";
+  while (!dirs.empty()) {
+    size_t colon = dirs.find(':');
+    std::string_view entry = dirs.substr(0, colon);
+    dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
+    if (!entry.empty() && entry[0] == '/') AddOnce(directories, (fs::path(entry) / "tobix").string());
+  }
+
+  if (!inputs.build_data_dir.empty()) AddOnce(directories, inputs.build_data_dir);
+  return directories;
+}
