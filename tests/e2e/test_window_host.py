@@ -350,7 +350,7 @@ def main():
             session.start_xvfb()
             probe = subprocess.run([program, "--display=window", "--version"], env=session.env(),
                                    stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
-            if probe.returncode != 0 and "no window host" in probe.stderr:
+            if probe.returncode != 0 and "built without SDL2" in probe.stderr:
                 skip("this build has no window host (SDL2 was missing when it was built)")
             run(session)
         finally:
