@@ -23,6 +23,7 @@ need libsdl2-dev     sh -c 'test -f /usr/include/SDL2/SDL.h'
 need xvfb            command -v Xvfb
 need xdotool         command -v xdotool
 need x11-apps        command -v xwd
+need dialog          command -v dialog
 
 [ -z "$missing" ] && exit 0
 

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     use_window = true;
   }
 #if TOBIX_HAVE_TERMINAL
-  if (options.display == DisplayChoice::Automatic && !pc::TerminalAvailable()) {
+  if (options.display == DisplayChoice::Automatic && !pc::TerminalAvailable() && pc::DisplayNamed()) {
     window = pc::LoadWindowModule();
     use_window = window && window->Available();
   }

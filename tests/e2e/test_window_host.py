@@ -241,9 +241,9 @@ class Session:
             fail(f"xdotool {' '.join(arguments)}: {result.stderr.strip()}")
         return result.stdout.strip()
 
-    def start_program(self):
+    def start_program(self, arguments=("--display=window",)):
         # A new session: no controlling terminal, as from a desktop launcher.
-        self.tobix = subprocess.Popen([self.program, "--display=window"], cwd=self.workdir, env=self.env(),
+        self.tobix = subprocess.Popen([self.program, *arguments], cwd=self.workdir, env=self.env(),
                                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                       start_new_session=True)
         deadline = time.time() + 20
@@ -414,6 +414,18 @@ def run(session):
     if status != 0:
         fail(f"closing the window ended the program with status {status}: {errors}")
     print("ok: closing the window ended the program with status 0")
+
+    # Started as a desktop launcher starts it, without a terminal and with
+    # no --display: the window (the module loaded for it).
+    session.start_program(arguments=())
+    session.close_window()
+    try:
+        status = session.tobix.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        fail("the program started without a terminal did not end after its window was closed")
+    if status != 0:
+        fail(f"the program started without a terminal ended with status {status}")
+    print("ok: without a terminal the program opened its window")
 
 
 def check_clicks(session, left, top, scale):

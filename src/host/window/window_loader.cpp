@@ -73,6 +73,14 @@ Loaded Load() {
 
 }  // namespace
 
+bool DisplayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = ::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
 bool WindowModule::Available(std::string* reason) const {
   char why[512] = "";
   const bool yes = available(why, sizeof why);

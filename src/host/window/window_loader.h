@@ -24,6 +24,11 @@ struct WindowModule {
   Host* (*make_host)() = nullptr;
 };
 
+// Whether a display is named in the environment (DISPLAY, WAYLAND_DISPLAY,
+// or SDL_VIDEODRIVER choosing a driver): without one no window can open, and
+// a program started without a terminal need not load the module to learn so.
+bool DisplayNamed();
+
 // Loads the module once; later calls give the same. On failure *reason
 // (when given) says where it was looked for or why it did not load.
 std::optional<WindowModule> LoadWindowModule(std::string* reason = nullptr);
