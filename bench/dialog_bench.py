@@ -96,7 +96,7 @@ def first_paint(command):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("binary", nargs="?", default=os.path.join(HERE, "..", "build", "tobix"))
-    parser.add_argument("--starts", type=int, default=20, help="starts of each program")
+    parser.add_argument("--starts", type=int, default=30, help="starts of each program")
     parser.add_argument("--markdown", action="store_true", help="the rows for the README's table")
     args = parser.parse_args()
     dialog = shutil.which("dialog")
