@@ -43,6 +43,7 @@ if [ "$what" = test ]; then
   need xvfb            command -v Xvfb
   need xdotool         command -v xdotool
   need x11-apps        command -v xwd
+  need dialog          command -v dialog   # the start-up bench's peer
   # The install and package tests: man pages, desktop entry, metainfo,
   # completion, the Debian package and its checks.
   need groff-base      command -v groff

@@ -34,14 +34,21 @@ void DrawCell(RgbImage& image, int left, int top, const uint8_t* glyph, Rgb fore
   }
 }
 
-void RenderText(const Machine& machine, uint64_t time_ms, RgbImage& image) {
+// The cells of rows [first_row, end_row) and columns [first_column,
+// end_column), the cursor included when it is among them.
+void RenderText(const Machine& machine, uint64_t time_ms, RgbImage& image, int first_row, int end_row,
+                int first_column, int end_column) {
   const Palette16 colours = TextPalette(machine);
   const auto& font = machine.Font();
   const int rows = machine.TextRows();
   const bool blinking = machine.Blinking();
   const bool text_phase_on = TextPhaseOn(time_ms);
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < 80; ++column) {
+  first_row = std::max(first_row, 0);
+  end_row = std::min(end_row, rows);
+  first_column = std::max(first_column, 0);
+  end_column = std::min(end_column, 80);
+  for (int row = first_row; row < end_row; ++row) {
+    for (int column = first_column; column < end_column; ++column) {
       uint16_t cell = machine.DisplayedCell(row, column);
       uint8_t character = static_cast<uint8_t>(cell & 0xFF);
       uint8_t attribute = static_cast<uint8_t>(cell >> 8);
@@ -56,7 +63,7 @@ void RenderText(const Machine& machine, uint64_t time_ms, RgbImage& image) {
   if (!machine.CursorVisible() || !CursorPhaseOn(time_ms)) return;
   const int row = machine.CursorRow();
   const int column = machine.CursorColumn();
-  if (row >= rows || column >= 80) return;
+  if (row < first_row || row >= end_row || column < first_column || column >= end_column) return;
   const int first = machine.CursorShape() >> 8 & 0x1F;
   const int last = std::min(machine.CursorShape() & 0x1F, kCellHeight - 1);
   const Rgb colour = colours[(machine.DisplayedCell(row, column) >> 8) & 0x0F];
@@ -102,7 +109,17 @@ void RenderScreen(const Machine& machine, uint64_t time_ms, RgbImage& image) {
   const int height = FrameHeight(machine);
   if (image.width != kFrameWidth || image.height != height) image.Resize(kFrameWidth, height);
   if (machine.InGraphicsMode()) RenderGraphics(machine, image);
-  else RenderText(machine, time_ms, image);
+  else RenderText(machine, time_ms, image, 0, machine.TextRows(), 0, 80);
+}
+
+void RenderCells(const Machine& machine, uint64_t time_ms, RgbImage& image, int row, int first_column,
+                 int end_column) {
+  const int height = FrameHeight(machine);
+  if (machine.InGraphicsMode() || image.width != kFrameWidth || image.height != height) {
+    RenderScreen(machine, time_ms, image);
+    return;
+  }
+  RenderText(machine, time_ms, image, row, row + 1, first_column, end_column);
 }
 
 RgbImage RenderScreen(const Machine& machine, uint64_t time_ms) {

@@ -76,6 +76,13 @@ int FrameHeight(const Machine& machine);
 void RenderScreen(const Machine& machine, uint64_t time_ms, RgbImage& image);
 RgbImage RenderScreen(const Machine& machine, uint64_t time_ms);
 
+// Draws only the cells of one text row from first_column up to end_column
+// (the cursor too when it is among them), leaving the rest of the image as
+// it was. Anything else (a graphics mode, an image of another size) draws
+// the whole screen.
+void RenderCells(const Machine& machine, uint64_t time_ms, RgbImage& image, int row, int first_column,
+                 int end_column);
+
 // Whether the picture changes with time at all (a visible cursor, or
 // blinking characters on the screen), and when it next does after time_ms.
 bool ScreenBlinks(const Machine& machine);

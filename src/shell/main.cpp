@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@
 #include "host/terminal/terminal_host.h"
 #endif
 #if TOBIX_HAVE_WINDOW
-#include "host/window/window_host.h"
+#include "host/window/window_loader.h"
 #endif
 
 namespace {
@@ -77,18 +78,39 @@ int main(int argc, char** argv) {
   pc::TerminalHost* terminal = nullptr;
 #endif
 #if TOBIX_HAVE_WINDOW
-  // A desktop launcher starts the program with no controlling terminal.
-  bool use_window = options.display == DisplayChoice::Window;
+  // The window host is a module, loaded only when a window is wanted. A
+  // desktop launcher starts the program with no controlling terminal.
+  std::optional<pc::WindowModule> window;
+  bool use_window = false;
+  if (options.display == DisplayChoice::Window) {
+    std::string why;
+    window = pc::LoadWindowModule(&why);
+    if (!window) {
+      std::fprintf(stderr, "tobix: the window host cannot be loaded: %s; use --display=terminal\n", why.c_str());
+      return kUsageError;
+    }
+    use_window = true;
+  }
 #if TOBIX_HAVE_TERMINAL
-  if (options.display == DisplayChoice::Automatic) use_window = !pc::TerminalAvailable() && pc::WindowAvailable();
+  if (options.display == DisplayChoice::Automatic && !pc::TerminalAvailable() && pc::DisplayNamed()) {
+    window = pc::LoadWindowModule();
+    use_window = window && window->Available();
+  }
 #else
-  if (options.display == DisplayChoice::Automatic) use_window = true;
+  if (options.display == DisplayChoice::Automatic) {
+    window = pc::LoadWindowModule();
+    use_window = window.has_value();
+  }
 #endif
   if (use_window) {
     std::string why;
-    config.display_available = pc::WindowAvailable(&why);
+    config.display_available = window->Available(&why);
     if (!config.display_available) std::fprintf(stderr, "tobix: no window can be opened: %s\n", why.c_str());
-    host = std::make_unique<pc::WindowHost>();
+    host = window->MakeHost();
+    if (!host) {
+      std::fprintf(stderr, "tobix: the window host could not be made\n");
+      return 1;
+    }
   }
 #endif
   if (!host) {

@@ -6,8 +6,11 @@ presses keys into its window with xdotool (XTEST), and compares screenshots
 of the window (xwd) with the renderer's own frames, which the program writes
 as PNG files on Print Screen when TOBIX_SCREENSHOT is set. Resizes the window
 to check the whole-multiple scaling with bars, moves the pointer to check
-the text pointer's cell, and closes the window as a desktop does
-(WM_DELETE_WINDOW) to see the program end with status 0.
+the text pointer's cell, clicks menu items as xdotool does (press and
+release at once), resizes the window far beyond the screen to see the
+program's memory stay bounded, measures the program's CPU while it waits
+at practice's answer line with the cursor blinking, and closes the window
+as a desktop does (WM_DELETE_WINDOW) to see the program end with status 0.
 
 Usage: test_window_host.py PATH-TO-TOBIX. Exits 77 (skipped) when Xvfb,
 xdotool, xwd or the window host itself are missing.
@@ -26,6 +29,13 @@ import zlib
 
 SKIP = 77
 FRAME_WIDTH, FRAME_HEIGHT = 640, 400
+SCREEN_WIDTH, SCREEN_HEIGHT = 1600, 1000
+MENU_ROWS = (12, 14, 16, 18, 20)  # the main menu's five items (0-based screen rows)
+CLICKS = 20
+HUGE = 10000                      # a window size far beyond the screen
+MEMORY_LIMIT_KB = 64 * 1024       # peak memory the program may reach even so
+IDLE_SECONDS = 10
+IDLE_CPU_LIMIT = 0.3              # per cent of a core at the answer line
 
 
 def skip(why):
@@ -152,6 +162,30 @@ def compare_window_with_frame(window, frame, what):
     return left, top, scale
 
 
+def highlighted_item_row(frame):
+    """The menu row whose bar is lit: the one item row whose background, at
+    column 30 (inside every bar, away from where the tests point), differs
+    from the others'."""
+    colours = {row: pixel(frame, 30 * 8, row * 16) for row in MENU_ROWS}
+    odd = [row for row, colour in colours.items() if list(colours.values()).count(colour) == 1]
+    return odd[0] if len(odd) == 1 and len(set(colours.values())) == 2 else None
+
+
+def proc_status(pid, field):
+    """A field of /proc/PID/status in kB."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    fail(f"/proc/{pid}/status has no {field}")
+
+
+def cpu_seconds(pid):
+    """Time on a CPU so far, from /proc/PID/schedstat (nanoseconds)."""
+    with open(f"/proc/{pid}/schedstat") as schedstat:
+        return int(schedstat.read().split()[0]) / 1e9
+
+
 def differing_cells(a, b):
     """The text cells (column, row) in which two frames differ."""
     cells = set()
@@ -178,7 +212,8 @@ class Session:
     def start_xvfb(self):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten",
+             "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -206,9 +241,9 @@ class Session:
             fail(f"xdotool {' '.join(arguments)}: {result.stderr.strip()}")
         return result.stdout.strip()
 
-    def start_program(self):
+    def start_program(self, arguments=("--display=window",)):
         # A new session: no controlling terminal, as from a desktop launcher.
-        self.tobix = subprocess.Popen([self.program, "--display=window"], cwd=self.workdir, env=self.env(),
+        self.tobix = subprocess.Popen([self.program, *arguments], cwd=self.workdir, env=self.env(),
                                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                       start_new_session=True)
         deadline = time.time() + 20
@@ -315,7 +350,7 @@ def main():
             session.start_xvfb()
             probe = subprocess.run([program, "--display=window", "--version"], env=session.env(),
                                    stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
-            if probe.returncode != 0 and "no window host" in probe.stderr:
+            if probe.returncode != 0 and "built without SDL2" in probe.stderr:
                 skip("this build has no window host (SDL2 was missing when it was built)")
             run(session)
         finally:
@@ -366,6 +401,10 @@ def run(session):
         fail(f"moving the pointer changed cells {sorted(changed)}, not 2,2 and 40,20")
     print("ok: the text pointer followed the mouse from cell 2,2 to cell 40,20")
 
+    check_clicks(session, left, top, scale)
+    check_huge_window(session)
+    check_idle_at_answer_line(session)
+
     session.close_window()
     try:
         status = session.tobix.wait(timeout=20)
@@ -375,6 +414,106 @@ def run(session):
     if status != 0:
         fail(f"closing the window ended the program with status {status}: {errors}")
     print("ok: closing the window ended the program with status 0")
+
+    # Started as a desktop launcher starts it, without a terminal and with
+    # no --display: the window (the module loaded for it).
+    session.start_program(arguments=())
+    session.close_window()
+    try:
+        status = session.tobix.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        fail("the program started without a terminal did not end after its window was closed")
+    if status != 0:
+        fail(f"the program started without a terminal ended with status {status}")
+    print("ok: without a terminal the program opened its window")
+
+
+def check_clicks(session, left, top, scale):
+    """Clicks whose press and release arrive together, as xdotool makes
+    them: each moves the menu's bar to the item clicked. Never the item the
+    bar is on, which a click would choose."""
+    frame, _ = session.shot("before the clicks")
+    current = highlighted_item_row(frame)
+    if current is None:
+        fail("no menu item is highlighted before the clicks")
+    registered, missed = 0, []
+    for n in range(CLICKS):
+        # One, two or three items on from the bar, round the menu.
+        row = MENU_ROWS[(MENU_ROWS.index(current) + 1 + n % 3) % len(MENU_ROWS)]
+        x, y = left + (40 * 8 + 4) * scale, top + (row * 16 + 8) * scale
+        session.xdotool("mousemove", "--window", session.window, str(x), str(y), "click", "1")
+        for _ in range(20):
+            time.sleep(0.05)
+            frame, _ = session.one_shot(f"click {n + 1}")
+            if highlighted_item_row(frame) == row:
+                break
+        got = highlighted_item_row(frame)
+        if got == row:
+            registered += 1
+        else:
+            missed.append((n + 1, row, got))
+        current = got if got is not None else current
+    if missed:
+        fail(f"{registered} of {CLICKS} clicks registered; missed (click, row, bar on): {missed}")
+    print(f"ok: {registered} of {CLICKS} clicks registered")
+
+
+def check_huge_window(session):
+    """A window made far larger than the screen: the program's memory stays
+    bounded, and it still shows the frame."""
+    session.xdotool("windowsize", session.window, str(HUGE), str(HUGE))
+    session.settle()
+    peak = proc_status(session.tobix.pid, "VmHWM")
+    width, height = session.window_size()
+    if peak > MEMORY_LIMIT_KB:
+        fail(f"a {HUGE}x{HUGE} window took the program's peak memory to {peak} kB")
+    if width > SCREEN_WIDTH or height > SCREEN_HEIGHT:
+        fail(f"the window stayed at {width}x{height}, beyond the {SCREEN_WIDTH}x{SCREEN_HEIGHT} screen")
+    # At the screen's corner, so that the whole window can be read back.
+    session.xdotool("windowmove", session.window, "0", "0")
+    session.settle()
+    frame, window = session.shot("after a huge resize")
+    compare_window_with_frame(window, frame, "after a huge resize")
+    print(f"ok: resized to {HUGE}x{HUGE}, the window is {width}x{height} and peak memory {peak} kB")
+
+
+def check_idle_at_answer_line(session):
+    """Practice's answer line, the cursor blinking: the program's CPU over
+    a quiet stretch."""
+    frame, _ = session.shot("main menu again")
+    current = highlighted_item_row(frame)
+    if current is None:
+        fail("no menu item is highlighted")
+    step = "Down" if current < 14 else "Up"
+    for _ in range(abs(current - 14) // 2):
+        session.xdotool("key", "--clearmodifiers", step)
+    session.xdotool("key", "--clearmodifiers", "Return")
+    session.settle()
+    session.shot("practice")  # settled: the window's opening is over
+    # At the answer line only the cursor changes: two frames a blink apart
+    # differ in one cell.
+    first, _ = session.one_shot("answer line")
+    deadline = time.time() + 3
+    while True:
+        time.sleep(0.15)
+        second, _ = session.one_shot("answer line")
+        changed = differing_cells(first, second)
+        if changed or time.time() > deadline:
+            break
+    if len(changed) != 1:
+        fail(f"practice is not at its answer line: the cells {sorted(changed)} changed over a blink")
+    pid = session.tobix.pid
+    start_cpu, start = cpu_seconds(pid), time.monotonic()
+    xvfb_start = cpu_seconds(session.xvfb.pid)
+    time.sleep(IDLE_SECONDS)
+    used = cpu_seconds(pid) - start_cpu
+    elapsed = time.monotonic() - start
+    xvfb_used = cpu_seconds(session.xvfb.pid) - xvfb_start
+    share = 100 * used / elapsed
+    if share >= IDLE_CPU_LIMIT:
+        fail(f"at the answer line the program used {share:.3f} % of a core over {elapsed:.1f} s")
+    print(f"ok: at the answer line the program used {share:.3f} % of a core over {elapsed:.1f} s "
+          f"(the X server {100 * xvfb_used / elapsed:.3f} %)")
 
 
 if __name__ == "__main__":

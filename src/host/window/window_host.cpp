@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,7 +34,27 @@ void SetHints() {
   SDL_SetHint(SDL_HINT_APP_NAME, "Tobix");
   // A tutor waits for its learner for long stretches: let the screen saver run.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+}
+
+// Where SDL can give the window's own pixels (X11: shared memory that the
+// server reads), those are used as they are rather than through a texture
+// of the window's size that is drawn whole for every change.
+void PreferWindowPixels() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+WindowPixelFormat PixelFormatOf(const SDL_PixelFormat& format) {
+  WindowPixelFormat out;
+  out.bytes_per_pixel = format.BytesPerPixel;
+  out.red_shift = format.Rshift;
+  out.green_shift = format.Gshift;
+  out.blue_shift = format.Bshift;
+  out.red_loss = format.Rloss;
+  out.green_loss = format.Gloss;
+  out.blue_loss = format.Bloss;
+  out.alpha_mask = format.Amask;
+  return out;
 }
 
 std::vector<int16_t> BellSamples() {
@@ -90,19 +111,14 @@ bool WindowAvailable(std::string* reason) {
 
 struct WindowHost::Sdl {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int texture_width = 0, texture_height = 0;
-  bool texture_stale = true;  // holds no frame, or an old one
-  bool needs_redraw = true;   // the window lost what it showed (exposed, resized)
+  bool needs_redraw = true;  // the window lost what it showed (exposed, resized)
+  int max_width = 0, max_height = 0;  // the desktop: all displays together
 
   bool audio_tried = false;
   SDL_AudioDeviceID audio = 0;
   std::vector<int16_t> bell;
 
   ~Sdl() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (audio) SDL_CloseAudioDevice(audio);
     // Also what WindowAvailable left running for a host that never opened.
@@ -149,13 +165,10 @@ bool WindowHost::Open(const Machine& machine) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
     scale = std::max(1, std::min(usable.w * 9 / 10 / frame_width, usable.h * 9 / 10 / frame_height));
+  PreferWindowPixels();
   sdl.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, frame_width * scale,
                                 frame_height * scale, SDL_WINDOW_RESIZABLE);
-  if (sdl.window) {
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
-    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (!sdl.renderer) {
+  if (!sdl.window || !SDL_GetWindowSurface(sdl.window)) {
     std::fprintf(stderr, "tobix: cannot open a window: %s\n", SDL_GetError());
     if (sdl.window) SDL_DestroyWindow(sdl.window);
     sdl.window = nullptr;
@@ -163,6 +176,7 @@ bool WindowHost::Open(const Machine& machine) {
     return false;
   }
   SDL_SetWindowMinimumSize(sdl.window, kFrameWidth / 4, frame_height / 4);
+  KeepWithinDesktop();
 
   RgbImage icon = DrawAppIcon(machine.Font(), kIconSize);
   if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 24,
@@ -176,39 +190,37 @@ bool WindowHost::Open(const Machine& machine) {
 
 void WindowHost::Present(const Machine& machine) {
   if (!Open(machine)) throw ProgramEnd{1};
-  RenderScreen(machine, MonotonicMs(), next_);
-  const bool changed = next_ != frame_;
-  if (changed) std::swap(frame_, next_);
-  Show(changed);
+  Show(frame_.Update(machine, MonotonicMs()));
 }
 
-void WindowHost::Show(bool frame_changed) {
+void WindowHost::Show(const std::vector<FrameRect>& changed) {
   Sdl& sdl = *sdl_;
-  if (!frame_changed && !sdl.texture_stale && !sdl.needs_redraw) return;
-  if (frame_.width == 0) return;  // nothing rendered yet
-  if (!sdl.texture || sdl.texture_width != frame_.width || sdl.texture_height != frame_.height) {
-    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
-    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame_.width,
-                                    frame_.height);
-    if (!sdl.texture) return;
-    SDL_SetTextureScaleMode(sdl.texture, SDL_ScaleModeNearest);
-    sdl.texture_width = frame_.width;
-    sdl.texture_height = frame_.height;
-    sdl.texture_stale = true;
+  const RgbImage& frame = frame_.Frame();
+  if (frame.width == 0) return;  // nothing rendered yet
+  if (!sdl.needs_redraw && changed.empty()) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+  if (!surface || surface->w <= 0 || surface->h <= 0) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const Placement place = PlaceFrame(surface->w, surface->h, frame.width, frame.height);
+  const WindowPixelFormat format = PixelFormatOf(*surface->format);
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  const bool whole = sdl.needs_redraw;
+  std::vector<SDL_Rect> sent;
+  if (whole) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    ScaleFrameRect(frame, {0, 0, frame.width, frame.height}, place, format, pixels, surface->pitch);
+  } else {
+    for (const FrameRect& rect : changed) {
+      FrameRect out = ScaleFrameRect(frame, rect, place, format, pixels, surface->pitch);
+      if (out.width > 0) sent.push_back({out.x, out.y, out.width, out.height});
+    }
   }
-  if (frame_changed || sdl.texture_stale) {
-    SDL_UpdateTexture(sdl.texture, nullptr, frame_.pixels.data(), frame_.width * 3);
-    sdl.texture_stale = false;
-  }
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(sdl.renderer, &width, &height);
-  Placement place = PlaceFrame(width, height, frame_.width, frame_.height);
-  SDL_Rect destination{place.x, place.y, place.width, place.height};
-  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(sdl.renderer);
-  SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &destination);
-  SDL_RenderPresent(sdl.renderer);
-  sdl.needs_redraw = false;
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const int result = whole ? SDL_UpdateWindowSurface(sdl.window)
+                           : (sent.empty() ? 0
+                                           : SDL_UpdateWindowSurfaceRects(sdl.window, sent.data(),
+                                                                          static_cast<int>(sent.size())));
+  sdl.needs_redraw = result != 0;  // a surface gone stale (resized) is drawn whole next time
 }
 
 void WindowHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
@@ -226,18 +238,23 @@ void WindowHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
       wait = wait < 0 ? until : std::min(wait, until);
     }
     SDL_Event event;
+    bool buttons_changed = false;
     if (wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait)) {
-      HandleEvent(machine, &event);
-      while (SDL_PollEvent(&event)) HandleEvent(machine, &event);
+      // A press or release is left for the program to see before the next
+      // event changes the buttons again: a click's press and release often
+      // arrive together. The events after it wait in SDL's queue.
+      buttons_changed = HandleEvent(machine, &event);
+      while (!buttons_changed && SDL_PollEvent(&event)) buttons_changed = HandleEvent(machine, &event);
     }
+    if (buttons_changed) return;
     if (blinks && MonotonicMs() >= blink_due) Present(machine);
-    else Show(false);
+    else Show({});
     if (machine.InputEvents() != before) return;
     if (!forever && MonotonicMs() >= deadline) return;
   }
 }
 
-void WindowHost::HandleEvent(Machine& machine, const void* raw) {
+bool WindowHost::HandleEvent(Machine& machine, const void* raw) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
   Sdl& sdl = *sdl_;
   switch (event.type) {
@@ -250,14 +267,21 @@ void WindowHost::HandleEvent(Machine& machine, const void* raw) {
           SDL_ShowCursor(SDL_ENABLE);
           over_screen_ = false;
           break;
-        default: sdl.needs_redraw = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          KeepWithinDesktop();
+          sdl.needs_redraw = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          sdl.needs_redraw = true;
+          break;
+        default: break;
       }
       break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      if (sdl.texture) SDL_DestroyTexture(sdl.texture);
-      sdl.texture = nullptr;
-      sdl.needs_redraw = true;
+    case SDL_DISPLAYEVENT:
+      KeepWithinDesktop();
       break;
     case SDL_KEYDOWN: {
       WindowKeyDown press = MapKeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod);
@@ -272,38 +296,39 @@ void WindowHost::HandleEvent(Machine& machine, const void* raw) {
       for (const KeyEvent& key : MapTextInput(event.text.text)) machine.PushKey(key);
       break;
     case SDL_MOUSEMOTION:
-      DeliverMouse(machine, event.motion.x, event.motion.y, mouse_buttons_);
-      break;
+      return DeliverMouse(machine, event.motion.x, event.motion.y, mouse_buttons_);
     case SDL_MOUSEBUTTONDOWN:
-      DeliverMouse(machine, event.button.x, event.button.y, mouse_buttons_ | ButtonBit(event.button.button));
-      break;
+      return DeliverMouse(machine, event.button.x, event.button.y, mouse_buttons_ | ButtonBit(event.button.button));
     case SDL_MOUSEBUTTONUP:
-      DeliverMouse(machine, event.button.x, event.button.y,
-                   mouse_buttons_ & static_cast<uint16_t>(~ButtonBit(event.button.button)));
-      break;
+      return DeliverMouse(machine, event.button.x, event.button.y,
+                          mouse_buttons_ & static_cast<uint16_t>(~ButtonBit(event.button.button)));
     default:
       break;
   }
+  return false;
 }
 
-void WindowHost::DeliverMouse(Machine& machine, int window_x, int window_y, uint32_t buttons) {
-  if (frame_.width == 0) return;
+bool WindowHost::DeliverMouse(Machine& machine, int window_x, int window_y, uint32_t buttons) {
+  const RgbImage& frame = frame_.Frame();
+  if (frame.width == 0) return false;
   int width = 0, height = 0;
   SDL_GetWindowSize(sdl_->window, &width, &height);
-  Placement place = PlaceFrame(width, height, frame_.width, frame_.height);
+  Placement place = PlaceFrame(width, height, frame.width, frame.height);
   const bool inside = window_x >= place.x && window_x < place.x + place.width && window_y >= place.y &&
                       window_y < place.y + place.height;
   if (inside != over_screen_) {
     SDL_ShowCursor(inside ? SDL_DISABLE : SDL_ENABLE);
     over_screen_ = inside;
   }
-  MouseUnits units = MouseUnitsAt(place, frame_.width, frame_.height, window_x, window_y);
+  MouseUnits units = MouseUnitsAt(place, frame.width, frame.height, window_x, window_y);
   const uint16_t held = static_cast<uint16_t>(buttons & 3);
-  if (units.x == mouse_x_ && units.y == mouse_y_ && held == mouse_buttons_) return;
+  if (units.x == mouse_x_ && units.y == mouse_y_ && held == mouse_buttons_) return false;
+  const bool buttons_changed = held != mouse_buttons_;
   mouse_x_ = units.x;
   mouse_y_ = units.y;
   mouse_buttons_ = held;
   machine.SetMouse(static_cast<uint16_t>(units.x), static_cast<uint16_t>(units.y), held);
+  return buttons_changed;
 }
 
 void WindowHost::ToggleFullscreen() {
@@ -312,10 +337,33 @@ void WindowHost::ToggleFullscreen() {
   sdl_->needs_redraw = true;
 }
 
+void WindowHost::KeepWithinDesktop() {
+  Sdl& sdl = *sdl_;
+  int right = 0, bottom = 0, left = 0, top = 0;
+  for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    left = std::min(left, bounds.x);
+    top = std::min(top, bounds.y);
+    right = std::max(right, bounds.x + bounds.w);
+    bottom = std::max(bottom, bounds.y + bounds.h);
+  }
+  if (right <= left || bottom <= top) return;  // no display known: nothing to go by
+  sdl.max_width = right - left;
+  sdl.max_height = bottom - top;
+  SDL_SetWindowMaximumSize(sdl.window, sdl.max_width, sdl.max_height);
+  // A window manager keeps to that; a client that sets the size itself is
+  // answered by setting it back.
+  int width = 0, height = 0;
+  SDL_GetWindowSize(sdl.window, &width, &height);
+  if ((width > sdl.max_width || height > sdl.max_height) && !(SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN))
+    SDL_SetWindowSize(sdl.window, std::min(width, sdl.max_width), std::min(height, sdl.max_height));
+}
+
 void WindowHost::WriteScreenshot() {
-  if (screenshot_path_.empty() || frame_.width == 0) return;
+  if (screenshot_path_.empty() || frame_.Frame().width == 0) return;
   std::string error;
-  if (!WritePng(screenshot_path_, frame_, &error)) std::fprintf(stderr, "tobix: %s\n", error.c_str());
+  if (!WritePng(screenshot_path_, frame_.Frame(), &error)) std::fprintf(stderr, "tobix: %s\n", error.c_str());
 }
 
 void WindowHost::Bell() {

@@ -3,7 +3,12 @@
 //
 // The rendered frame (src/pc/renderer.h) is scaled by the largest whole
 // multiple that fits the window, centred with black bars; the window can be
-// resized, and F11 or Alt+Enter toggles fullscreen. Keys and text come from
+// resized, and F11 or Alt+Enter toggles fullscreen. The frame is kept up to
+// date cell by cell (window_frame.h) and only what changed is scaled into
+// the window's own pixels (on X11, shared memory with the server) and sent,
+// so a cursor blink costs one cell. Those pixels are as large as the window:
+// the window is kept within the desktop (all displays together), so that a
+// window resized far beyond it cannot take memory without bound. Keys and text come from
 // SDL's events (window_keys.h); the pointer moves the virtual mouse
 // in the driver's 8-unit text positions, and the system pointer is hidden
 // over the screen so that the text pointer is the one seen. The bell is a
@@ -23,7 +28,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/window/window_frame.h"
 #include "pc/host.h"
 #include "pc/renderer.h"
 
@@ -53,16 +60,17 @@ class WindowHost : public Host {
   struct Sdl;  // window, renderer, texture and audio, kept out of this header
 
   bool Open(const Machine& machine);
-  void Show(bool frame_changed);
-  void HandleEvent(Machine& machine, const void* event);
-  void DeliverMouse(Machine& machine, int window_x, int window_y, uint32_t sdl_buttons);
+  void Show(const std::vector<FrameRect>& changed);
+  // Returns whether the event changed the mouse buttons.
+  bool HandleEvent(Machine& machine, const void* event);
+  bool DeliverMouse(Machine& machine, int window_x, int window_y, uint32_t sdl_buttons);
   void ToggleFullscreen();
+  void KeepWithinDesktop();
   void WriteScreenshot();
 
   std::unique_ptr<Sdl> sdl_;
   bool failed_ = false;  // the window could not be opened; not tried again
-  RgbImage frame_;       // what the window shows
-  RgbImage next_;        // the frame being rendered
+  FrameTracker frame_;   // what the window shows
   std::string screenshot_path_;
   bool drop_text_ = false;  // the last key press was taken whole: drop its text
 

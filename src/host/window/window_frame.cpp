@@ -1,0 +1,149 @@
+#include "host/window/window_frame.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+// The blink phases as the renderer draws them.
+bool CursorLit(uint64_t time_ms) { return (time_ms / kCursorBlinkHalfPeriodMs) % 2 == 0; }
+bool TextLit(uint64_t time_ms) { return (time_ms / kTextBlinkHalfPeriodMs) % 2 == 0; }
+
+}  // namespace
+
+void FrameTracker::Remember(const Machine& machine, uint64_t time_ms) {
+  graphics_ = machine.InGraphicsMode();
+  rows_ = machine.TextRows();
+  blinking_ = machine.Blinking();
+  text_phase_on_ = TextLit(time_ms);
+  font_ = machine.Font();
+  dac_ = machine.Dac();
+  if (graphics_) {
+    graphics_pixels_.assign(machine.Graphics().begin(), machine.Graphics().end());
+    cells_.clear();
+    cursor_ = {};
+    return;
+  }
+  graphics_pixels_.clear();
+  cells_.resize(static_cast<size_t>(rows_) * kTextColumns);
+  for (int row = 0; row < rows_; ++row)
+    for (int column = 0; column < kTextColumns; ++column)
+      cells_[static_cast<size_t>(row) * kTextColumns + column] = machine.DisplayedCell(row, column);
+}
+
+const std::vector<FrameRect>& FrameTracker::Update(const Machine& machine, uint64_t time_ms) {
+  changed_.clear();
+  const bool graphics = machine.InGraphicsMode();
+  Cursor cursor;
+  if (!graphics && machine.CursorVisible() && machine.CursorRow() < machine.TextRows() &&
+      machine.CursorColumn() < kTextColumns && CursorLit(time_ms))
+    cursor = {true, machine.CursorRow(), machine.CursorColumn(), machine.CursorShape()};
+
+  const bool whole = !drawn_ || graphics != graphics_ || machine.TextRows() != rows_ ||
+                     machine.Blinking() != blinking_ || machine.Dac() != dac_ || machine.Font() != font_ ||
+                     (graphics && !std::equal(graphics_pixels_.begin(), graphics_pixels_.end(),
+                                              machine.Graphics().begin()));
+  if (whole) {
+    RenderScreen(machine, time_ms, frame_);
+    Remember(machine, time_ms);
+    cursor_ = cursor;
+    drawn_ = true;
+    changed_.push_back({0, 0, frame_.width, frame_.height});
+    return changed_;
+  }
+  if (graphics) return changed_;
+
+  // Text: the cells whose contents changed, those that blink when the
+  // blink phase turned, and the cursor's old and new cells.
+  const bool phase_turned = blinking_ && TextLit(time_ms) != text_phase_on_;
+  text_phase_on_ = TextLit(time_ms);
+  std::vector<int> first(static_cast<size_t>(rows_), kTextColumns), last(static_cast<size_t>(rows_), -1);
+  auto mark = [&](int row, int column) {
+    first[static_cast<size_t>(row)] = std::min(first[static_cast<size_t>(row)], column);
+    last[static_cast<size_t>(row)] = std::max(last[static_cast<size_t>(row)], column);
+  };
+  for (int row = 0; row < rows_; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      uint16_t& remembered = cells_[static_cast<size_t>(row) * kTextColumns + column];
+      const uint16_t cell = machine.DisplayedCell(row, column);
+      if (cell != remembered || (phase_turned && (cell & 0x8000))) mark(row, column);
+      remembered = cell;
+    }
+  }
+  if (cursor != cursor_) {
+    if (cursor_.drawn) mark(cursor_.row, cursor_.column);
+    if (cursor.drawn) mark(cursor.row, cursor.column);
+    cursor_ = cursor;
+  }
+  for (int row = 0; row < rows_; ++row) {
+    const int from = first[static_cast<size_t>(row)], to = last[static_cast<size_t>(row)];
+    if (to < from) continue;
+    RenderCells(machine, time_ms, frame_, row, from, to + 1);
+    changed_.push_back({from * kCellWidth, row * kCellHeight, (to + 1 - from) * kCellWidth, kCellHeight});
+  }
+  return changed_;
+}
+
+FrameRect ScaleFrameRect(const RgbImage& frame, const FrameRect& rect, const Placement& place,
+                         const WindowPixelFormat& format, uint8_t* pixels, int pitch) {
+  if (frame.width <= 0 || frame.height <= 0 || place.width <= 0 || place.height <= 0) return {};
+  // Window pixel d (from the placement's corner) shows frame pixel
+  // d * frame / placed; those that fall on [from, to) are
+  // [ceil(from * placed / frame), ceil(to * placed / frame)).
+  auto first_covering = [](int64_t source, int64_t placed, int64_t size) {
+    return static_cast<int>((source * placed + size - 1) / size);
+  };
+  const int x0 = first_covering(rect.x, place.width, frame.width);
+  const int x1 = first_covering(rect.x + rect.width, place.width, frame.width);
+  const int y0 = first_covering(rect.y, place.height, frame.height);
+  const int y1 = first_covering(rect.y + rect.height, place.height, frame.height);
+  if (x1 <= x0 || y1 <= y0) return {};
+
+  auto map = [&format](const uint8_t* rgb) {
+    return static_cast<uint32_t>(rgb[0] >> format.red_loss) << format.red_shift |
+           static_cast<uint32_t>(rgb[1] >> format.green_loss) << format.green_shift |
+           static_cast<uint32_t>(rgb[2] >> format.blue_loss) << format.blue_shift | format.alpha_mask;
+  };
+  const int bytes = format.bytes_per_pixel;
+  const size_t row_bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bytes);
+  const uint8_t* previous_line = nullptr;
+  int previous_source = -1;
+  for (int y = y0; y < y1; ++y) {
+    uint8_t* line = pixels + static_cast<size_t>(place.y + y) * static_cast<size_t>(pitch) +
+                    static_cast<size_t>(place.x + x0) * static_cast<size_t>(bytes);
+    const int source_y = static_cast<int>(static_cast<int64_t>(y) * frame.height / place.height);
+    if (source_y == previous_source) {  // a whole-multiple scale repeats rows
+      std::memcpy(line, previous_line, row_bytes);
+      continue;
+    }
+    const uint8_t* source = frame.pixels.data() + static_cast<size_t>(source_y) * static_cast<size_t>(frame.width) * 3;
+    uint8_t* out = line;
+    for (int x = x0; x < x1; ++x, out += bytes) {
+      const int source_x = static_cast<int>(static_cast<int64_t>(x) * frame.width / place.width);
+      const uint32_t value = map(source + static_cast<size_t>(source_x) * 3);
+      switch (bytes) {
+        case 4: std::memcpy(out, &value, 4); break;
+        case 2: {
+          const uint16_t narrow = static_cast<uint16_t>(value);
+          std::memcpy(out, &narrow, 2);
+          break;
+        }
+        default:  // 3 bytes, in the machine's byte order
+          for (int b = 0; b < bytes; ++b) {
+            if constexpr (std::endian::native == std::endian::little) out[b] = static_cast<uint8_t>(value >> (8 * b));
+            else out[b] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - b)));
+          }
+          break;
+      }
+    }
+    previous_line = line;
+    previous_source = source_y;
+  }
+  return {place.x + x0, place.y + y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace pc

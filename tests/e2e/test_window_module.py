@@ -1,0 +1,111 @@
+"""The window host is a module the program loads only for a window.
+
+A start in a terminal maps no window-system, audio or GL library; the module
+carries none of the virtual PC's machine (its state is the program's one);
+the program finds the module beside itself or in its library directory and,
+without it, says so for --display=window and fails as with no screen when
+it has no terminal either.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import tobix_tmux as tt
+
+BINARY = None
+MODULE = "tobix-window.so"
+MENU_TITLE = "Головне меню"
+NO_SCREEN = "Текущий видеорежим не поддерживается..."
+# Libraries of window systems, sound and GL, by the start of their names.
+FOREIGN = ("libSDL2", "libX11", "libxcb", "libwayland", "libasound", "libpulse", "libGL", "libEGL", "libvulkan",
+           "libdrm")
+
+
+def module_path():
+    return os.path.join(os.path.dirname(os.path.realpath(BINARY)), MODULE)
+
+
+def clean_env():
+    """No display to open a window on."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm-256color")
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+        env.pop(name, None)
+    return env
+
+
+def run(program, *arguments):
+    return subprocess.run([program, *arguments], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          start_new_session=True, env=clean_env(), timeout=20)
+
+
+class WindowModule(unittest.TestCase):
+    def setUp(self):
+        if not os.path.exists(module_path()):
+            self.skipTest("this build has no window module (SDL2 was missing when it was built)")
+
+    def test_terminal_start_maps_no_window_system(self):
+        with tt.Session(BINARY, term="xterm-256color") as s:
+            s.wait_for_text(MENU_TITLE)
+            with open("/proc/%d/maps" % s.program_pid()) as maps:
+                mapped = {line.split()[-1] for line in maps if len(line.split()) >= 6}
+            names = {os.path.basename(path) for path in mapped}
+            foreign = sorted(name for name in names if name.startswith(FOREIGN) or name == MODULE)
+            self.assertEqual(foreign, [], "mapped at the main menu")
+            s.send_keys("Escape")
+            self.assertEqual(s.wait_exit(), 0)
+
+    def test_module_has_no_machine_of_its_own(self):
+        if not shutil.which("nm"):
+            self.skipTest("nm is not installed")
+        defined = subprocess.run(["nm", "-C", "--defined-only", module_path()], capture_output=True, text=True,
+                                 check=True).stdout
+        own = [line for line in defined.splitlines()
+               if any(name in line for name in ("pc::Machine::", "pc::Current()", "pc::SetCurrent", "g_current"))]
+        self.assertEqual(own, [])
+        undefined = subprocess.run(["nm", "-C", "-u", module_path()], capture_output=True, text=True,
+                                   check=True).stdout
+        self.assertIn("pc::Machine::SetMouse", undefined)  # taken from the program that loads it
+
+    def test_where_the_module_is_found(self):
+        # Each layout: where the module goes, relative to a tree with the
+        # program in bin/; None for no module at all.
+        cases = [
+            ("beside the program", "bin/" + MODULE),
+            ("in the library directory", "lib/tobix/" + MODULE),
+            ("not installed", None),
+        ]
+        for name, place in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory(prefix="tobix-module-") as tree:
+                os.makedirs(os.path.join(tree, "bin"))
+                program = os.path.join(tree, "bin", "tobix")
+                shutil.copy2(BINARY, program)
+                if place:
+                    os.makedirs(os.path.dirname(os.path.join(tree, place)), exist_ok=True)
+                    shutil.copy2(module_path(), os.path.join(tree, place))
+                # Started through a link from elsewhere: the program's real
+                # place counts.
+                link = os.path.join(tree, "tobix-link")
+                os.symlink(program, link)
+                result = run(link, "--display=window", "--version")
+                if place:
+                    # Loaded: it was asked whether a window can be opened.
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertTrue(result.stdout.startswith("tobix "), result.stdout)
+                    self.assertIn("no window can be opened", result.stderr)
+                else:
+                    self.assertEqual(result.returncode, 2)
+                    self.assertEqual(result.stdout, "")
+                    self.assertIn("window host cannot be loaded", result.stderr)
+                    self.assertIn(MODULE + " is not installed", result.stderr)
+                    # Neither a terminal nor a window: as with no screen.
+                    alone = run(link)
+                    self.assertEqual(alone.returncode, 1)
+                    self.assertIn(NO_SCREEN, alone.stderr)
+
+
+if __name__ == "__main__":
+    BINARY = tt.binary_from_argv()
+    unittest.main()
