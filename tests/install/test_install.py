@@ -82,7 +82,8 @@ class InstalledFiles(unittest.TestCase):
         self.assertEqual(expected_files() - under, set(), "missing")
         for f in under:
             mode = os.stat(self.path(f)).st_mode & 0o777
-            executable = f.startswith("bin/") or f.endswith(".so")
+            # Shared objects are mapped, not run: not executable, as Debian asks.
+            executable = f.startswith("bin/")
             self.assertEqual(mode, 0o755 if executable else 0o644, f)
         for directory, _, _ in os.walk(self.root):
             self.assertEqual(os.stat(directory).st_mode & 0o777, 0o755, directory)
