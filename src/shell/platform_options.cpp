@@ -15,7 +15,11 @@ const char kPlatformOptionsHelp[] =
     "                      started from one, else a window\n"
     "  --rows=N            start in an 80x25 (N=25, the default) or 80x50 (N=50)\n"
     "                      text mode\n"
-    "  --                  take every argument after it as the program's own\n";
+    "  --                  take every argument after it as the program's own\n"
+    "Exit status: 0 when all went well; 1 when there is no screen to show the\n"
+    "program on (no terminal or window), or standard output could not be\n"
+    "written; 2 for a command line it cannot use. A signal that ends it ends\n"
+    "it as that signal (a shell shows 128 + its number).\n";
 
 PlatformOptions ParsePlatformOptions(const std::vector<std::string>& arguments) {
   PlatformOptions options;
