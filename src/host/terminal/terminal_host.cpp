@@ -520,7 +520,7 @@ void TerminalHost::Restore() {
   if (screen_->locale_changed) std::setlocale(LC_CTYPE, screen_->previous_locale.c_str());
   if (screen_->built_in) {
     std::string term = TermName() ? TermName() : "";
-    std::fprintf(stderr, "tobix: terminfo has no entry for TERM=%s; xterm-256color's controls were used instead\n",
+    std::fprintf(stderr, "tobix: TERM=%s is not in terminfo; xterm-256color's controls were used\n",
                  term.c_str());
   }
   screen_.reset();
