@@ -72,8 +72,9 @@ struct TerminalControls {
 };
 
 // Reads the entry of term (setupterm on fd; -1 for standard output) and
-// puts the previous entry back. Leaves usable false when there is none.
-TerminalControls LoadTerminalControls(const char* term, int fd);
+// puts the previous entry back. Leaves usable false when there is none;
+// found (if given) tells whether terminfo has the entry at all.
+TerminalControls LoadTerminalControls(const char* term, int fd, bool* found = nullptr);
 
 // Whether a name that terminfo may not know stands for a terminal that
 // speaks xterm's controls: the newer emulators (kitty, alacritty, foot,

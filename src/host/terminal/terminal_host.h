@@ -7,9 +7,11 @@
 // terminal, two pixels a cell. Updates send only the cells that changed
 // (FrameWriter), with the terminal's own control strings from terminfo. Keys and mouse reports are read from the same
 // terminal and decoded by TerminalInput. The terminal is given back on every
-// way out: Restore, the destructor, exit, the termination signals, a crash
-// (with async-signal-safe calls only), and a suspension (taken again on
-// resumption).
+// way out: Restore, the destructor, exit, every signal whose default action
+// ends the process, a crash (with async-signal-safe calls only), and a
+// suspension (taken again on resumption); giving it back waits a bounded
+// time for a terminal that no longer reads, and sets the modes without
+// waiting for the output to drain.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <strings.h>
 
 namespace pc {
 namespace {

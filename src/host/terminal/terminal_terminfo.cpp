@@ -43,11 +43,13 @@ std::string Expand(const std::string& capability, int p1, int p2) {
   return result ? WithoutPadding(result) : std::string();
 }
 
-TerminalControls LoadTerminalControls(const char* term, int fd) {
+TerminalControls LoadTerminalControls(const char* term, int fd, bool* found) {
   TerminalControls c;
   TERMINAL* previous = cur_term;
   int error = 0;
-  if (!term || setupterm(const_cast<char*>(term), fd < 0 ? STDOUT_FILENO : fd, &error) != OK) {
+  bool known = term && setupterm(const_cast<char*>(term), fd < 0 ? STDOUT_FILENO : fd, &error) == OK;
+  if (found) *found = known;
+  if (!known) {
     set_curterm(previous);
     return c;
   }
@@ -101,18 +103,13 @@ TerminalChoice ChooseTerminal(const char* term, int fd) {
     choice.problem = "TERM=dumb names a terminal that cannot move its cursor; set TERM to the name of your terminal";
     return choice;
   }
-  TERMINAL* previous = cur_term;
-  int error = 0;
-  bool known = setupterm(const_cast<char*>(term), fd < 0 ? STDOUT_FILENO : fd, &error) == OK;
+  bool known = false;
+  choice.controls = LoadTerminalControls(term, fd, &known);
   if (known) {
-    del_curterm(cur_term);
-    set_curterm(previous);
-    choice.controls = LoadTerminalControls(term, fd);
     if (!choice.controls.usable)
       choice.problem = "TERM=" + name + " names a terminal that cannot move its cursor to a cell";
     return choice;
   }
-  set_curterm(previous);
   if (XtermCompatibleName(term)) {
     choice.controls = TerminalControls::Xterm256();
     choice.built_in = true;
