@@ -22,14 +22,15 @@ constexpr size_t kLowerHalfLast = 3999;   // attribute of column 80, row 25
 
 bool ModeAcceptable() { return VideoCurrentColumns() == 80 && VideoFontRowsValue() <= kMaxRowsValue; }
 
+}  // namespace
+
 // CR, the message, CR: as the DOS program writes it. The line feed after it
 // is this platform's, so that a shell prompt does not overwrite the message.
 void ReportUnsupportedMode() {
   const CountedString message = "\r Текущий видеорежим не поддерживается...\r\n"_cp;
   DosWriteHandle(2, message.chars.data(), message.length);
+  Beep();
 }
-
-}  // namespace
 
 void ResetScreenSetupState() {
   StartupScreen.fill(0);
@@ -49,7 +50,6 @@ void InitScreen() {
     VideoSetMode(0x03);
     if (!ModeAcceptable()) {
       ReportUnsupportedMode();
-      Beep();
       // No screen at all: a failure, and reported as one.
       EndProgram(1);
     }

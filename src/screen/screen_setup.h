@@ -22,6 +22,8 @@ extern ScreenImage SavedScreenB;   // parks SavedScreenA while one nested window
 void ResetScreenSetupState();
 
 void InitScreen();
+// The start-up message for a screen that cannot be used, and the beep.
+void ReportUnsupportedMode();
 void RestoreDosScreen();
 void ResetFullWindow();
 void SaveScreen();

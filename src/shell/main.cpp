@@ -7,12 +7,14 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "pc/cp1125.h"
 #include "pc/machine.h"
 #include "screen/console.h"
 #include "screen/pc_services.h"
 #include "screen/screen_font.h"
+#include "screen/screen_setup.h"
 #include "shell/command_line.h"
 #include "shell/main_program.h"
 #include "shell/platform_options.h"
@@ -34,16 +36,24 @@ void WritePlain(const char* text) {
 }
 
 #if !TOBIX_HAVE_TERMINAL
-// A host for a process that has no screen at all: the adapter reports no
-// usable mode, so start-up reports that and ends.
+// A host for a process that has no screen at all: what needs no screen (the
+// listing, the usage text) runs; showing or waiting ends the program.
 class NoScreenHost : public pc::Host {
  public:
-  void Present(const pc::Machine&) override {}
-  void Wait(pc::Machine&, pc::WaitReason, int) override { throw pc::ProgramEnd{1}; }
+  void Present(const pc::Machine&) override { Fail(); }
+  void Wait(pc::Machine&, pc::WaitReason, int) override { Fail(); }
   uint64_t MonotonicMs() override { return 0; }
   uint32_t TimeOfDayMs() override { return 0; }
   void Bell() override {}
   bool HasMouse() const override { return false; }
+  bool failed() const { return failed_; }
+
+ private:
+  [[noreturn]] void Fail() {
+    failed_ = true;
+    throw pc::ProgramEnd{1};
+  }
+  bool failed_ = false;
 };
 #endif
 
@@ -76,6 +86,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<pc::Host> host;
 #if TOBIX_HAVE_TERMINAL
   pc::TerminalHost* terminal = nullptr;
+#else
+  NoScreenHost* no_screen = nullptr;
 #endif
 #if TOBIX_HAVE_WINDOW
   // The window host is a module, loaded only when a window is wanted. A
@@ -114,14 +126,17 @@ int main(int argc, char** argv) {
   }
 #endif
   if (!host) {
+    // The adapter always has its text mode; only showing it needs a
+    // terminal, and the host ends the program when it has none.
+    config.display_available = true;
 #if TOBIX_HAVE_TERMINAL
-    config.display_available = pc::TerminalAvailable();
     auto terminal_host = std::make_unique<pc::TerminalHost>();
     terminal = terminal_host.get();
     host = std::move(terminal_host);
 #else
-    config.display_available = false;
-    host = std::make_unique<NoScreenHost>();
+    auto no_screen_host = std::make_unique<NoScreenHost>();
+    no_screen = no_screen_host.get();
+    host = std::move(no_screen_host);
 #endif
   }
 
@@ -149,11 +164,31 @@ int main(int argc, char** argv) {
       RunProgram();
     });
     status = ended.value_or(0);
+    // The program needed a screen and there was none: the start-up message,
+    // then what is missing.
+    std::string missing;
 #if TOBIX_HAVE_TERMINAL
     if (terminal) terminal->Restore();
+    if (terminal && !terminal->failure().empty()) missing = terminal->failure();
+#else
+    if (no_screen && no_screen->failed()) missing = "this build has no terminal host";
 #endif
+    if (!missing.empty()) {
+      ReportUnsupportedMode();
+      status = 1;
+    }
     machine.StandardOutput().Flush();
     machine.StandardError().Flush();
+    if (!missing.empty()) {
+#if TOBIX_HAVE_WINDOW
+      const char* window = ", or from a desktop with --display=window";
+#else
+      const char* window = "";
+#endif
+      bool no_terminal = !isatty(0) && !isatty(1);
+      std::fprintf(stderr, "tobix: cannot show the screen: %s%s\n", missing.c_str(),
+                   no_terminal ? (std::string("; start it in a terminal") + window).c_str() : "");
+    }
     if (status == 0 && machine.StandardOutput().Failed()) status = 1;
     pc::SetCurrent(nullptr);
   }

@@ -31,7 +31,12 @@ const char kPlatformOptionsHelp[] =
 #else
     "the build's data directory"
 #endif
-    ".\n";
+    ".\n"
+    "\n"
+    "Exit status: 0 when all went well; 1 when there is no screen to show the\n"
+    "program on (no terminal or window), or standard output could not be\n"
+    "written; 2 for a command line it cannot use. A signal that ends it ends\n"
+    "it as that signal (a shell shows 128 + its number).\n";
 
 PlatformOptions ParsePlatformOptions(const std::vector<std::string>& arguments) {
   PlatformOptions options;

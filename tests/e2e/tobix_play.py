@@ -7,8 +7,8 @@ program's screen (80x25 or 80x50), so rows are the program's rows - 1.
 """
 
 import os
-import pty
 import re
+import subprocess
 
 MENU_TITLE = "Головне меню"
 MENU_ITEM_ROWS = (12, 14, 16, 18, 20)      # the main menu's items, rows 13..21
@@ -31,28 +31,13 @@ _pairs = {}
 
 
 def word_pairs(binary):
-    """The word list in its order, as (English, Ukrainian) pairs.
-
-    `/dic` needs a terminal (the program checks its screen first), so it runs
-    on a pseudo-terminal of its own.
-    """
+    """The word list in its order, as (English, Ukrainian) pairs."""
     if binary not in _pairs:
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.environ.update(TERM="xterm-256color", LC_ALL="C.UTF-8")
-            os.execv(binary, [binary, "/dic"])
-        out = b""
-        while True:
-            try:
-                data = os.read(fd, 65536)
-            except OSError:
-                break
-            if not data:
-                break
-            out += data
-        os.waitpid(pid, 0)
-        os.close(fd)
-        lines = [line for line in out.decode("utf-8").split("\r\n") if line]
+        env = {k: v for k, v in os.environ.items() if k != "TERM"}
+        env.update(LC_ALL="C.UTF-8")
+        out = subprocess.run([binary, "/dic"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=env,
+                             check=True, timeout=10).stdout
+        lines = [line for line in out.decode("utf-8").split("\n") if line]
         _pairs[binary] = [tuple(line.split("\u2500", 1)) for line in lines]
     return _pairs[binary]
 

@@ -104,16 +104,17 @@ class Cell:
     bg: object = None
     bold: bool = False
     reverse: bool = False
+    underline: bool = False
 
 
 def _parse_sgr(params, state):
-    fg, bg, bold, reverse = state
+    fg, bg, bold, reverse, underline = state
     values = [int(p) if p.isdigit() else 0 for p in params.replace(":", ";").split(";")] if params else [0]
     i = 0
     while i < len(values):
         v = values[i]
         if v == 0:
-            fg, bg, bold, reverse = None, None, False, False
+            fg, bg, bold, reverse, underline = None, None, False, False, False
         elif v == 1:
             bold = True
         elif v == 22:
@@ -122,6 +123,10 @@ def _parse_sgr(params, state):
             reverse = True
         elif v == 27:
             reverse = False
+        elif v == 4:
+            underline = True
+        elif v == 24:
+            underline = False
         elif 30 <= v <= 37:
             fg = v - 30
         elif 90 <= v <= 97:
@@ -149,12 +154,12 @@ def _parse_sgr(params, state):
             else:
                 bg = colour
         i += 1
-    return fg, bg, bold, reverse
+    return fg, bg, bold, reverse, underline
 
 
 def parse_cells(captured, width, height):
     """The grid of Cells from `capture-pane -p -e -N` output."""
-    state = (None, None, False, False)
+    state = (None, None, False, False, False)
     grid = []
     for line in captured.split("\n")[:height]:
         row = []

@@ -64,8 +64,53 @@ TEST(TerminalCells, ColourTableForEachDepth) {
   EXPECT_EQ(pc::StyleFor(0x87, ColourDepth::Eight), (CellStyle{7, 0, false, false}));
   EXPECT_EQ(pc::StyleFor(0xF4, ColourDepth::Eight), (CellStyle{4, 7, false, false}));
   EXPECT_EQ(pc::StyleFor(0x4E, ColourDepth::Eight), (CellStyle{6, 4, true, false}));
-  EXPECT_EQ(pc::StyleFor(0x1F, ColourDepth::Mono), (CellStyle{7, 0, true, true}));
+  EXPECT_EQ(pc::StyleFor(0x1F, ColourDepth::Mono), (CellStyle{7, 0, true, false}));
   EXPECT_EQ(pc::StyleFor(0x07, ColourDepth::Mono), (CellStyle{7, 0, false, false}));
+  EXPECT_EQ(pc::StyleFor(0x70, ColourDepth::Mono), (CellStyle{7, 0, false, true}));
+}
+
+// Attributes the program shows side by side, which must look different at
+// every depth, and above all without colours.
+TEST(TerminalCells, WhatLiesSideBySideStaysApartAtEveryDepth) {
+  struct Pair {
+    uint8_t a, b;
+    const char* where;
+  };
+  const Pair pairs[] = {
+      {0x1F, 0x3E, "the main menu's items and its bar (1Fh + 1Fh)"},
+      {0x70, 0x9E, "the test's choice window and its bar (70h + 2Eh)"},
+      {0x70, 0x30, "the practice and test windows and their answer fields"},
+      {0x87, 0x1F, "the background and the main menu window"},
+      {0x87, 0x4E, "the background and the title window"},
+      {0x4F, 0x7F, "the error box and its text"},
+  };
+  for (ColourDepth depth : {ColourDepth::Mono, ColourDepth::Eight, ColourDepth::Sixteen, ColourDepth::Palette}) {
+    for (const Pair& p : pairs)
+      EXPECT_NE(pc::StyleFor(p.a, depth), pc::StyleFor(p.b, depth)) << p.where << ", depth " << int(depth);
+  }
+  // The highlight is more than a bold letter: reverse or underline differs,
+  // so that it shows on the blanks of the bar too.
+  for (const Pair& p : {pairs[0], pairs[1], pairs[2]}) {
+    CellStyle a = pc::StyleFor(p.a, ColourDepth::Mono), b = pc::StyleFor(p.b, ColourDepth::Mono);
+    EXPECT_TRUE(a.reverse != b.reverse || a.underline != b.underline) << p.where;
+  }
+
+  // The pointer turns the attribute under it by XOR 77h (and for the check
+  // mark and the question mark the character too): on every attribute the
+  // program shows it must stand out.
+  const uint8_t shown[] = {0x87, 0x1F, 0x3E, 0x4E, 0x70, 0x30, 0x9E, 0x3F, 0x2F, 0x1B,
+                           0x4F, 0x7F, 0x08, 0x0E, 0x00, 0x07, 0x20, 0x40, 0x60, 0x10};
+  for (ColourDepth depth : {ColourDepth::Mono, ColourDepth::Eight, ColourDepth::Sixteen, ColourDepth::Palette}) {
+    for (uint8_t under : shown) {
+      uint8_t pointer = under ^ 0x77;
+      EXPECT_NE(pc::PointerStyle(under, pointer, depth), pc::StyleFor(under, depth))
+          << "pointer on " << std::hex << int{under} << ", depth " << int(depth);
+      // Where colours tell them apart, the pointer keeps its own colours.
+      if (pc::StyleFor(pointer, depth) != pc::StyleFor(under, depth)) {
+        EXPECT_EQ(pc::PointerStyle(under, pointer, depth), pc::StyleFor(pointer, depth));
+      }
+    }
+  }
 }
 
 // The nearest colour by a search through the whole palette, as the
@@ -140,7 +185,7 @@ TEST(TerminalCells, DepthFollowsWhatTheTerminalHas) {
   const Case cases[] = {
       {256, false, ColourDepth::Palette},      // xterm-256color, tmux-256color
       {0x1000000, true, ColourDepth::Direct},  // xterm-direct
-      {0x1000000, false, ColourDepth::Palette},
+      {0x1000000, false, ColourDepth::Direct},  // 2^24 colours without the RGB flag
       {256, true, ColourDepth::Palette},       // RGB but no more than a palette
       {88, false, ColourDepth::Sixteen},       // rxvt-unicode
       {16, false, ColourDepth::Sixteen},

@@ -242,3 +242,91 @@ TEST(FrameWriter, TerminalsWithOtherSgrFormsGetTheirOwnStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerminalControls, XtermCompatibleNamesThatTerminfoLacksGetXtermControls) {
+  const std::pair<const char*, bool> names[] = {
+      {"xterm-kitty", true},  {"alacritty", true},       {"alacritty-direct", true}, {"foot", true},
+      {"foot-extra", true},   {"wezterm", true},         {"xterm-ghostty", true},    {"ghostty", true},
+      {"mlterm-256color", true}, {"konsole-direct", true}, {"xterm", false},         {"footloose", false},
+      {"-256color", false},   {"vt100", false},          {"dumb", false},            {"no-such-terminal", false},
+      {"", false},            {nullptr, false},
+  };
+  for (auto [name, compatible] : names)
+    EXPECT_EQ(pc::XtermCompatibleName(name), compatible) << (name ? name : "(null)");
+
+  struct Case {
+    const char* term;
+    bool usable, built_in;
+    const char* problem;  // a part of it
+  };
+  // Names made up so that no terminfo database has them.
+  const Case cases[] = {
+      {"xterm-256color", true, false, ""},
+      {"tobixtest-256color", true, true, ""},
+      {"tobixtest-direct", true, true, ""},
+      {"tobixtest", false, false, "TERM=tobixtest names a terminal that terminfo does not know"},
+      {"dumb", false, false, "TERM=dumb names a terminal that cannot move its cursor"},
+      {"", false, false, "TERM is not set"},
+      {nullptr, false, false, "TERM is not set"},
+  };
+  for (const Case& c : cases) {
+    pc::TerminalChoice choice = pc::ChooseTerminal(c.term, -1);
+    const char* name = c.term ? c.term : "(null)";
+    EXPECT_EQ(choice.controls.usable, c.usable) << name;
+    EXPECT_EQ(choice.built_in, c.built_in) << name;
+    EXPECT_NE(choice.problem.find(c.problem), std::string::npos) << name << ": " << choice.problem;
+    EXPECT_EQ(choice.problem.empty(), c.usable) << name;
+    if (c.built_in) {
+      EXPECT_EQ(choice.controls.cup, pc::TerminalControls::Xterm256().cup);
+      EXPECT_TRUE(choice.controls.mouse);
+    }
+  }
+}
+
+TEST(TerminalControls, DirectColourWhereColortermOrTheEntrySaysSo) {
+  using pc::ColourDepth;
+  pc::TerminalControls palette = pc::TerminalControls::Xterm256();
+  pc::TerminalControls mono = palette;
+  mono.setaf.clear();
+  mono.setab.clear();
+  mono.colours = -1;
+  pc::TerminalControls eight = palette;
+  eight.colours = 8;
+  pc::TerminalControls direct_entry = palette;  // as xterm-direct has it
+  direct_entry.colours = 0x1000000;
+  direct_entry.direct = true;
+  direct_entry.setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+  struct Case {
+    const char* name;
+    const pc::TerminalControls& controls;
+    const char* colorterm;
+    ColourDepth depth;
+    std::string foreground;  // what sets light cyan (55FFFFh at Direct, else colour 87)
+  };
+  const std::string rgb = "\x1b[38;2;85;255;255m";
+  const Case cases[] = {
+      {"xterm-256color", palette, nullptr, ColourDepth::Palette, "\x1b[38;5;87m"},
+      {"xterm-256color, COLORTERM=truecolor", palette, "truecolor", ColourDepth::Direct, rgb},
+      {"xterm-256color, COLORTERM=24bit", palette, "24bit", ColourDepth::Direct, rgb},
+      {"xterm-256color, COLORTERM=yes", palette, "yes", ColourDepth::Palette, "\x1b[38;5;87m"},
+      {"eight colours, COLORTERM=truecolor", eight, "truecolor", ColourDepth::Direct, rgb},
+      {"no colours, COLORTERM=truecolor", mono, "truecolor", ColourDepth::Mono, ""},
+      {"a direct entry", direct_entry, nullptr, ColourDepth::Direct, "\x1b[38:2::85:255:255m"},
+      {"a direct entry, COLORTERM=truecolor", direct_entry, "truecolor", ColourDepth::Direct, "\x1b[38:2::85:255:255m"},
+  };
+  for (const Case& c : cases) {
+    pc::TerminalControls controls = c.controls;
+    ColourDepth depth = pc::PrepareColours(controls, c.colorterm);
+    EXPECT_EQ(depth, c.depth) << c.name;
+    if (depth == ColourDepth::Mono) continue;
+    int colour = depth == ColourDepth::Direct ? 0x55FFFF : pc::TerminalColour(11, depth);
+    EXPECT_EQ(pc::Expand(controls.setaf, colour), c.foreground) << c.name;
+    if (depth == ColourDepth::Direct && c.colorterm && !c.controls.direct) {
+      EXPECT_EQ(pc::Expand(controls.setab, 0x0000AA), "\x1b[48;2;0;0;170m") << c.name;
+    }
+  }
+}
+
+}  // namespace

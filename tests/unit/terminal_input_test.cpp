@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/keys.h"
@@ -268,6 +270,95 @@ TEST(TerminalInput, MouseReportsGivePositionAndButtons) {
   ASSERT_EQ(events.size(), expected.size() + 1);
   EXPECT_EQ(events[7].kind, TerminalEvent::Kind::Key);
   EXPECT_EQ(events[7].key, pc::Typed('q'));
+}
+
+}  // namespace
+
+namespace {
+
+// The cp1125 characters the keys among the events type.
+std::string TypedText(const std::vector<TerminalEvent>& events) {
+  std::string text;
+  for (const BiosKey& code : BiosCodes(events)) text.push_back(static_cast<char>(code.character));
+  return text;
+}
+
+TEST(TerminalInput, TextInTheLocalesCharacterSetBecomesCodePage1125) {
+  // "Привіт, ґанок!Ї" in each set, with the Up key's sequence after "Привіт".
+  struct Case {
+    const char* charset;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd1\x96\xd1\x82\x1b[A, \xd2\x91\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xba!\xd0\x87"},
+      {"KOI8-U", "\xf0\xd2\xc9\xd7\xa6\xd4\x1b[A, \xad\xc1\xce\xcf\xcb!\xb7"},
+      {"CP1251", "\xcf\xf0\xe8\xe2\xb3\xf2\x1b[A, \xb4\xe0\xed\xee\xea!\xaf"},
+      // Two and four bytes a letter, the later ones partly digits.
+      {"GB18030", "\xa7\xb1\xa7\xe2\xa7\xda\xa7\xd3\x81" "0\xd3" "4\xa7\xe4\x1b[A, \x81" "0\xd9" "3\xa7\xd1\xa7\xdf\xa7\xe0\xa7\xdc!\x81" "0\xd2" "0"},
+  };
+  const std::string expected = "\x8F\xE0\xA8\xA2\xF7\xE2\xFF, \xF3\xA0\xAD\xAE\xAA!\xF8";  // FFh: Up has no character
+  for (const Case& c : cases) {
+    TerminalInput input;
+    ASSERT_TRUE(input.SetCharset(c.charset)) << c.charset;
+    std::vector<TerminalEvent> events;
+    input.Feed(c.bytes, 1000, events);
+    input.Expire(1000 + pc::kEscapeTimeoutMs, events);
+    std::string text = TypedText(events);
+    // The Up key gives character 0: shown here as FFh.
+    std::replace(text.begin(), text.end(), '\0', '\xFF');
+    EXPECT_EQ(text, expected) << c.charset;
+
+    // One letter byte by byte, a read each, as typed.
+    events.clear();
+    std::string letter = c.bytes.substr(0, std::string_view(c.charset) == "UTF-8" || std::string_view(c.charset) == "GB18030" ? 2 : 1);
+    for (size_t i = 0; i < letter.size(); ++i) input.Feed(static_cast<uint8_t>(letter[i]), 2000 + i, events);
+    EXPECT_EQ(TypedText(events), "\x8F") << c.charset;
+  }
+
+  // Bytes that are no character of the set are dropped, and what follows is read.
+  TerminalInput input;
+  ASSERT_TRUE(input.SetCharset("GB18030"));
+  std::vector<TerminalEvent> events;
+  input.Feed("\xff" "a\x81\x1b[B", 1000, events);
+  EXPECT_EQ(BiosCodes(events), (std::vector<BiosKey>{{'a', 0x1E}, {0x00, 0x50}}));
+
+  // A set that iconv does not know leaves UTF-8.
+  EXPECT_FALSE(input.SetCharset("NO-SUCH-CHARSET"));
+  events.clear();
+  input.Feed("\xd1\x96", 1000, events);
+  EXPECT_EQ(TypedText(events), "\xF7");
+}
+
+TEST(TerminalInput, EscDelaySetsTheWaitForALoneEscape) {
+  const std::pair<const char*, uint64_t> settings[] = {
+      {nullptr, 50}, {"", 50},      {"0", 0},      {"25", 25},   {"1000", 1000},
+      {"10000", 10000}, {"10001", 50}, {"-5", 50}, {"abc", 50}, {"12ms", 50},
+  };
+  for (auto [value, ms] : settings) EXPECT_EQ(pc::EscapeDelayFrom(value), ms) << (value ? value : "(unset)");
+
+  // 200 ms: an x 150 ms after Esc is still Alt+X, and a lone Esc waits for it all.
+  TerminalInput slow;
+  slow.SetEscapeDelay(200);
+  std::vector<TerminalEvent> events;
+  slow.Feed(0x1B, 100, events);
+  slow.Feed('x', 250, events);
+  EXPECT_EQ(BiosCodes(events), (std::vector<BiosKey>{{0x00, 0x2D}}));
+  events.clear();
+  slow.Feed(0x1B, 1000, events);
+  EXPECT_EQ(slow.Deadline(), std::optional<uint64_t>(1200));
+  slow.Expire(1199, events);
+  EXPECT_TRUE(events.empty());
+  slow.Expire(1200, events);
+  EXPECT_EQ(BiosCodes(events), (std::vector<BiosKey>{{0x1B, 0x01}}));
+
+  // 0: a lone Esc at once, but a sequence that arrives whole is still one key.
+  TerminalInput quick;
+  quick.SetEscapeDelay(0);
+  events.clear();
+  quick.Feed("\x1b[A", 100, events);
+  quick.Feed(0x1B, 100, events);
+  quick.Expire(100, events);
+  EXPECT_EQ(BiosCodes(events), (std::vector<BiosKey>{{0x00, 0x48}, {0x1B, 0x01}}));
 }
 
 }  // namespace

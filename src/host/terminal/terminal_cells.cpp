@@ -50,6 +50,12 @@ int NearestGrey(uint32_t rgb) {
   return best;
 }
 
+// Perceived lightness of a VGA colour, 0..255 (ITU-R BT.601 weights).
+constexpr int Luminance(uint8_t vga) {
+  uint32_t rgb = kVgaColours[vga & 0x0F];
+  return static_cast<int>((299 * (rgb >> 16 & 0xFF) + 587 * (rgb >> 8 & 0xFF) + 114 * (rgb & 0xFF)) / 1000);
+}
+
 }  // namespace
 
 char32_t CellGlyph(uint8_t code) {
@@ -59,7 +65,8 @@ char32_t CellGlyph(uint8_t code) {
 }
 
 ColourDepth ChooseColourDepth(int colours, bool direct) {
-  if (colours >= 256) return direct && colours > 256 ? ColourDepth::Direct : ColourDepth::Palette;
+  if (colours >= (1 << 24) || (direct && colours > 256)) return ColourDepth::Direct;
+  if (colours >= 256) return ColourDepth::Palette;
   if (colours >= 16) return ColourDepth::Sixteen;
   if (colours >= 8) return ColourDepth::Eight;
   return ColourDepth::Mono;
@@ -118,12 +125,26 @@ int TerminalColour(uint8_t vga, ColourDepth depth) {
   return 0;
 }
 
+CellStyle PointerStyle(uint8_t under, uint8_t shown, ColourDepth depth) {
+  CellStyle style = StyleFor(shown, depth);
+  if (shown != under && style == StyleFor(under, depth)) style.reverse = !style.reverse;
+  return style;
+}
+
 CellStyle StyleFor(uint8_t attribute, ColourDepth depth) {
   uint8_t foreground = attribute & 0x0F;
   uint8_t background = attribute >> 4;
   switch (depth) {
-    case ColourDepth::Mono:
-      return CellStyle{7, 0, (foreground & 8) != 0, background != 0};
+    case ColourDepth::Mono: {
+      // Light backgrounds (cyan and lighter) are reversed and bright light
+      // text is bold, so that a bar on a dark window (3Eh on 1Fh) and one on
+      // a light window (9Eh on 70h) both stand out; dark text on a mid-tone
+      // background (a field, 30h, in a window of 70h) is underlined as well.
+      bool reverse = Luminance(background) >= 110;
+      bool bold = (foreground & 8) != 0 && Luminance(foreground) >= 130;
+      bool underline = reverse && Luminance(background) < 150 && Luminance(foreground) < Luminance(background);
+      return CellStyle{7, 0, bold, reverse, underline};
+    }
     case ColourDepth::Eight:
       return CellStyle{static_cast<uint8_t>(foreground & 7), static_cast<uint8_t>(background & 7), (foreground & 8) != 0,
                        false};

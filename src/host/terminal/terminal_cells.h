@@ -7,7 +7,8 @@
 // colours both are the nearest of its fixed colours 16 to 255, so the look
 // does not depend on the user's theme of the first sixteen; with sixteen
 // they are the ANSI colours; with eight a bright foreground is bold and a
-// bright background is shown as its dark colour.
+// bright background is shown as its dark colour; without colours, by the
+// lightness of the two, in reverse, bold and underline (see StyleFor).
 #pragma once
 
 #include <array>
@@ -28,7 +29,7 @@ inline constexpr std::array<uint32_t, 16> kVgaColours = {
 // clang-format on
 
 enum class ColourDepth : uint8_t {
-  Mono,     // no colours: bold for a bright foreground, reverse for a background
+  Mono,     // no colours: reverse, bold and underline by lightness
   Eight,    // ANSI 0..7
   Sixteen,  // ANSI 0..15
   Palette,  // the 256-colour palette, colours 16..255 only
@@ -57,12 +58,18 @@ struct CellStyle {
   uint8_t foreground = 7;  // VGA colour, folded to the depth
   uint8_t background = 0;
   bool bold = false;
-  bool reverse = false;  // Mono only
+  bool reverse = false;    // Mono only
+  bool underline = false;  // Mono only
 
   friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };
 
 // How an attribute is shown at a depth.
 CellStyle StyleFor(uint8_t attribute, ColourDepth depth);
+
+// How the mouse pointer's cell is shown: the attribute the pointer gives it
+// (shown), set apart from the cell under it (under) by reversing it where
+// the two would look alike (as without colours they may).
+CellStyle PointerStyle(uint8_t under, uint8_t shown, ColourDepth depth);
 
 }  // namespace pc

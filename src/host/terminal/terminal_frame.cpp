@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <string_view>
 
 namespace pc {
 namespace {
@@ -46,6 +47,7 @@ TerminalControls TerminalControls::Xterm256() {
   c.sgr0 = "\x1b(B\x1b[m";
   c.bold = "\x1b[1m";
   c.rev = "\x1b[7m";
+  c.smul = "\x1b[4m";
   c.setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
   c.setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
   c.civis = "\x1b[?25l";
@@ -61,10 +63,25 @@ TerminalControls TerminalControls::Xterm256() {
   return c;
 }
 
+ColourDepth PrepareColours(TerminalControls& controls, const char* colorterm) {
+  if (controls.setaf.empty() || controls.setab.empty()) return ColourDepth::Mono;
+  ColourDepth entry = ChooseColourDepth(controls.colours, controls.direct);
+  if (entry == ColourDepth::Direct) return entry;
+  std::string_view said = colorterm ? colorterm : "";
+  if ((said == "truecolor" || said == "24bit") && controls.colours >= 8) {
+    // ISO 8613-6 colours with semicolons, as xterm and its followers take them.
+    controls.setaf = "\x1b[38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%dm";
+    controls.setab = "\x1b[48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%dm";
+    return ColourDepth::Direct;
+  }
+  return entry;
+}
+
 FrameWriter::FrameWriter(const TerminalControls& controls) : controls_(controls) {
   bool colours = !controls_.setaf.empty() && !controls_.setab.empty();
   ansi_ = (!colours || (IsAnsiSgr(Expand(controls_.setaf, 1)) && IsAnsiSgr(Expand(controls_.setab, 1)))) &&
-          (controls_.bold.empty() || IsAnsiSgr(controls_.bold)) && (controls_.rev.empty() || IsAnsiSgr(controls_.rev));
+          (controls_.bold.empty() || IsAnsiSgr(controls_.bold)) && (controls_.rev.empty() || IsAnsiSgr(controls_.rev)) &&
+          (controls_.smul.empty() || IsAnsiSgr(controls_.smul));
 }
 
 void FrameWriter::Resize(int lines, int columns) {
@@ -106,7 +123,8 @@ std::string FrameWriter::ColourParameters(const std::string& capability, uint32_
 void FrameWriter::SetLook(const TermCell& look, std::string& out) {
   if (look_known_ && look_.SameLook(look)) return;
   bool colours = !controls_.setaf.empty() && !controls_.setab.empty();
-  bool reset = !look_known_ || (look_.bold && !look.bold) || (look_.reverse && !look.reverse);
+  bool reset = !look_known_ || (look_.bold && !look.bold) || (look_.reverse && !look.reverse) ||
+               (look_.underline && !look.underline);
   if (ansi_) {
     std::string parameters;
     auto add = [&parameters](const std::string& p) {
@@ -116,6 +134,7 @@ void FrameWriter::SetLook(const TermCell& look, std::string& out) {
     if (reset) add("0");
     if (look.bold && (reset || !look_.bold)) add(SgrParameters(controls_.bold.empty() ? "\x1b[1m" : controls_.bold));
     if (look.reverse && (reset || !look_.reverse)) add(SgrParameters(controls_.rev.empty() ? "\x1b[7m" : controls_.rev));
+    if (look.underline && (reset || !look_.underline)) add(SgrParameters(controls_.smul.empty() ? "\x1b[4m" : controls_.smul));
     if (colours && (reset || look.foreground != look_.foreground)) add(ColourParameters(controls_.setaf, look.foreground));
     if (colours && (reset || look.background != look_.background)) add(ColourParameters(controls_.setab, look.background));
     out += "\x1b[";
@@ -125,6 +144,7 @@ void FrameWriter::SetLook(const TermCell& look, std::string& out) {
     if (reset) out += controls_.sgr0;
     if (look.bold && (reset || !look_.bold)) out += controls_.bold;
     if (look.reverse && (reset || !look_.reverse)) out += controls_.rev;
+    if (look.underline && (reset || !look_.underline)) out += controls_.smul;
     if (colours && (reset || look.foreground != look_.foreground))
       out += Expand(controls_.setaf, static_cast<int>(look.foreground));
     if (colours && (reset || look.background != look_.background))

@@ -28,10 +28,11 @@ struct TermCell {
   uint32_t background = 0;
   bool bold = false;
   bool reverse = false;
+  bool underline = false;
 
   bool SameLook(const TermCell& other) const {
     return foreground == other.foreground && background == other.background && bold == other.bold &&
-           reverse == other.reverse;
+           reverse == other.reverse && underline == other.underline;
   }
   friend bool operator==(const TermCell&, const TermCell&) = default;
 };
@@ -44,6 +45,7 @@ struct TerminalControls {
   std::string sgr0;   // attributes and colours off
   std::string bold;
   std::string rev;
+  std::string smul;   // underline
   std::string setaf;  // foreground colour n
   std::string setab;  // background colour n
   std::string civis;  // cursor hidden
@@ -70,8 +72,29 @@ struct TerminalControls {
 };
 
 // Reads the entry of term (setupterm on fd; -1 for standard output) and
-// puts the previous entry back. Leaves usable false when there is none.
-TerminalControls LoadTerminalControls(const char* term, int fd);
+// puts the previous entry back. Leaves usable false when there is none;
+// found (if given) tells whether terminfo has the entry at all.
+TerminalControls LoadTerminalControls(const char* term, int fd, bool* found = nullptr);
+
+// Whether a name that terminfo may not know stands for a terminal that
+// speaks xterm's controls: the newer emulators (kitty, alacritty, foot,
+// wezterm, ghostty) and any name ending in -256color or -direct.
+bool XtermCompatibleName(const char* term);
+
+// The controls to drive a terminal with: its terminfo entry, or for an
+// xterm-compatible name that terminfo lacks xterm-256color's built in.
+struct TerminalChoice {
+  TerminalControls controls;
+  bool built_in = false;  // terminfo has no entry for TERM; xterm-256color's stand in
+  std::string problem;    // when controls are not usable: why, for the user
+};
+TerminalChoice ChooseTerminal(const char* term, int fd);
+
+// The colours to use: direct colour where COLORTERM (colorterm, may be
+// null) says truecolor or 24bit of a terminal that has colours, or where the
+// entry has direct colours (RGB, or 2^24 colours); then the foreground and
+// background strings are made to send 24-bit colours if the entry's do not.
+ColourDepth PrepareColours(TerminalControls& controls, const char* colorterm);
 
 // Fills in a parameterised string (tiparm).
 std::string Expand(const std::string& capability, int p1, int p2 = 0);

@@ -28,20 +28,46 @@ namespace {
 // locks or allocation. Written by the main thread only with the handled
 // signals blocked.
 
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT,
-                                   SIGBUS,  SIGFPE, SIGILL, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr size_t kSignalCount = std::size(kHandledSignals);
+// Every signal whose default action ends the process, then those of job
+// control and resizing; the real-time ones are added at run time.
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIGABRT, SIGBUS,
+                                 SIGFPE,  SIGILL,  SIGTRAP, SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
+                                 SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,    SIGIO,   SIGPWR,  SIGPIPE,
+#ifdef SIGSTKFLT
+                                 SIGSTKFLT,
+#endif
+};
+constexpr size_t kMaxSignals = 128;
 constexpr size_t kLeaveCapacity = 1024;
+// How long giving the terminal back may wait for it to take the bytes.
+constexpr int kLeaveTimeoutMs = 1000;
+
+struct SignalList {
+  int numbers[kMaxSignals] = {};
+  size_t count = 0;
+};
+
+const SignalList& HandledSignals() {
+  static const SignalList list = [] {
+    SignalList l;
+    for (int s : kFatalSignals) l.numbers[l.count++] = s;
+    for (int s = SIGRTMIN; s <= SIGRTMAX && l.count + 3 < kMaxSignals; ++s) l.numbers[l.count++] = s;
+    for (int s : {SIGTSTP, SIGCONT, SIGWINCH}) l.numbers[l.count++] = s;
+    return l;
+  }();
+  return list;
+}
 
 struct SignalShared {
   volatile sig_atomic_t taken = 0;    // the terminal is ours and must be given back
   volatile sig_atomic_t resized = 0;  // SIGWINCH came
   volatile sig_atomic_t resumed = 0;  // SIGCONT came: take the terminal again
-  int tty = -1;
+  int tty = -1;                       // non-blocking
   struct termios saved {};
   char leave[kLeaveCapacity] = {};  // resets the terminal's modes and leaves the alternate screen
   size_t leave_length = 0;
   int real_stderr = -1;  // standard error while fd 2 points at the capture file
+  int stderr_out = -1;   // the same file, non-blocking where it could be opened so
   int capture = -1;
   int wake_read = -1;  // the self-pipe that wakes poll() for a signal
   int wake_write = -1;
@@ -49,24 +75,47 @@ struct SignalShared {
 
 SignalShared g_shared;
 
-void WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t written = ::write(fd, data, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += written;
-    length -= static_cast<size_t>(written);
-  }
+int64_t NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
-// Async-signal-safe: the precomputed reset sequence and the saved modes.
+// Async-signal-safe. Writes to a descriptor that may be non-blocking,
+// waiting for room at most timeout_ms in all (negative: without limit), so
+// that a terminal that no longer reads cannot hold the caller for ever.
+bool WriteWithin(int fd, const char* data, size_t length, int timeout_ms) {
+  const int64_t deadline = NowMs() + timeout_ms;
+  while (length > 0) {
+    ssize_t written = ::write(fd, data, length);
+    if (written > 0) {
+      data += written;
+      length -= static_cast<size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN) return false;
+    int wait_ms = -1;
+    if (timeout_ms >= 0) {
+      int64_t left = deadline - NowMs();
+      if (left <= 0) return false;
+      wait_ms = static_cast<int>(left);
+    }
+    pollfd out = {fd, POLLOUT, 0};
+    if (::poll(&out, 1, wait_ms) < 0 && errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Async-signal-safe: the precomputed reset sequence, what the terminal will
+// take of it in a bounded time, and the saved modes set without waiting for
+// the output to drain (typeahead the program did not read is dropped).
 void LeaveTerminal() {
   if (!g_shared.taken) return;
   g_shared.taken = 0;
-  WriteAll(g_shared.tty, g_shared.leave, g_shared.leave_length);
-  ::tcsetattr(g_shared.tty, TCSAFLUSH, &g_shared.saved);
+  WriteWithin(g_shared.tty, g_shared.leave, g_shared.leave_length, kLeaveTimeoutMs);
+  ::tcflush(g_shared.tty, TCIFLUSH);
+  ::tcsetattr(g_shared.tty, TCSANOW, &g_shared.saved);
 }
 
 // Async-signal-safe: fd 2 back to the real standard error, and what was
@@ -77,15 +126,20 @@ void ReleaseStandardError() {
   if (g_shared.capture >= 0) {
     ::lseek(g_shared.capture, 0, SEEK_SET);
     char buffer[4096];
+    const int64_t deadline = NowMs() + kLeaveTimeoutMs;
+    int out = g_shared.stderr_out >= 0 ? g_shared.stderr_out : 2;
     for (;;) {
       ssize_t n = ::read(g_shared.capture, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      WriteAll(2, buffer, static_cast<size_t>(n));
+      int64_t left = deadline - NowMs();
+      if (left <= 0 || !WriteWithin(out, buffer, static_cast<size_t>(n), static_cast<int>(left))) break;
     }
     ::close(g_shared.capture);
     g_shared.capture = -1;
   }
+  if (g_shared.stderr_out >= 0) ::close(g_shared.stderr_out);
+  g_shared.stderr_out = -1;
   ::close(g_shared.real_stderr);
   g_shared.real_stderr = -1;
 }
@@ -125,7 +179,8 @@ void OnSuspend(int) {
   struct sigaction action {};
   action.sa_handler = OnSuspend;
   sigemptyset(&action.sa_mask);
-  for (int s : kHandledSignals) sigaddset(&action.sa_mask, s);
+  const SignalList& handled = HandledSignals();
+  for (size_t i = 0; i < handled.count; ++i) sigaddset(&action.sa_mask, handled.numbers[i]);
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTSTP, &action, nullptr);
   g_shared.resumed = 1;
@@ -157,7 +212,8 @@ class SignalBlock {
   SignalBlock() {
     sigset_t all;
     sigemptyset(&all);
-    for (int s : kHandledSignals) sigaddset(&all, s);
+    const SignalList& handled = HandledSignals();
+    for (size_t i = 0; i < handled.count; ++i) sigaddset(&all, handled.numbers[i]);
     ::sigprocmask(SIG_BLOCK, &all, &old_);
   }
   ~SignalBlock() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -209,11 +265,7 @@ constexpr char kMetaOff[] = "\x1b[?1036r";
 constexpr char kAlternateOn[] = "\x1b[?1049h";
 constexpr char kAlternateOff[] = "\x1b[?1049l";
 
-const char* TermName() {
-  const char* term = std::getenv("TERM");
-  if (!term || !*term || std::strcmp(term, "dumb") == 0) return nullptr;
-  return term;
-}
+const char* TermName() { return std::getenv("TERM"); }
 
 bool IsAsciiLocale() {
   const char* charset = nl_langinfo(CODESET);
@@ -232,8 +284,25 @@ std::pair<int, int> TerminalSize(int tty) {
   return {24, 80};
 }
 
-}  // namespace
+std::string NoTerminalProblem() {
+  bool in = ::isatty(0), out = ::isatty(1);
+  if (!in && !out) return "there is no terminal (standard input and output are not terminals, and there is no controlling terminal)";
+  return "there is no controlling terminal (/dev/tty cannot be opened)";
+}
 
+TermCell LookOf(const CellStyle& style, ColourDepth depth) {
+  TermCell look;
+  if (depth != ColourDepth::Mono) {
+    look.foreground = static_cast<uint32_t>(TerminalColour(style.foreground, depth));
+    look.background = static_cast<uint32_t>(TerminalColour(style.background, depth));
+  }
+  look.bold = style.bold;
+  look.reverse = style.reverse;
+  look.underline = style.underline;
+  return look;
+}
+
+}  // namespace
 
 struct TerminalHost::Screen {
   int tty = -1;
@@ -246,7 +315,8 @@ struct TerminalHost::Screen {
   std::string leave_modes;  // mouse reporting and the like off, before the alternate screen goes
   std::string previous_locale;
   bool locale_changed = false;
-  struct sigaction old_actions[kSignalCount] = {};
+  bool built_in = false;  // terminfo lacks TERM: xterm-256color's controls are used
+  struct sigaction old_actions[kMaxSignals] = {};
 
   std::array<TermCell, 256> looks{};  // the colours and attributes of each text attribute
   std::vector<TermCell> desired;      // what the terminal is to show, LINES x COLS
@@ -263,7 +333,9 @@ struct TerminalHost::Screen {
 };
 
 TerminalHost::TerminalHost() {
-  if (const char* term = TermName()) has_mouse_ = LoadTerminalControls(term, -1).mouse;
+  TerminalChoice choice = ChooseTerminal(TermName(), -1);
+  has_mouse_ = choice.controls.usable && choice.controls.mouse;
+  input_.SetEscapeDelay(EscapeDelayFrom(std::getenv("ESCDELAY")));
 }
 
 TerminalHost::~TerminalHost() { Restore(); }
@@ -295,30 +367,35 @@ uint32_t TerminalHost::TimeOfDayMs() {
 void TerminalHost::Bell() {
   if (screen_) {
     const std::string& bel = screen_->controls.bel;
-    WriteAll(screen_->tty, bel.empty() ? "\a" : bel.data(), bel.empty() ? 1 : bel.size());
+    WriteWithin(screen_->tty, bel.empty() ? "\a" : bel.data(), bel.empty() ? 1 : bel.size(), kLeaveTimeoutMs);
     return;
   }
-  int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return;
-  WriteAll(fd, "\a", 1);
+  WriteWithin(fd, "\a", 1, kLeaveTimeoutMs);
   ::close(fd);
 }
 
 bool TerminalHost::Take() {
   if (screen_) return true;
   if (failed_) return false;
-  const char* term = TermName();
-  int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (!term || tty < 0 || !EnsureWakePipe()) {
+  // Our own open file description of the terminal, non-blocking, so that
+  // no write to it waits without limit.
+  int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (tty < 0 || !EnsureWakePipe()) {
     if (tty >= 0) ::close(tty);
+    failure_ = tty < 0 ? NoTerminalProblem() : "no pipe can be made";
     failed_ = true;
     return false;
   }
   auto screen = std::make_unique<Screen>();
   screen->tty = tty;
-  screen->controls = LoadTerminalControls(term, tty);
+  TerminalChoice choice = ChooseTerminal(TermName(), tty);
+  screen->controls = choice.controls;
+  screen->built_in = choice.built_in;
   if (!screen->controls.usable || ::tcgetattr(tty, &screen->saved) != 0) {
     ::close(tty);
+    failure_ = !choice.problem.empty() ? choice.problem : "the terminal's modes cannot be read";
     failed_ = true;
     return false;
   }
@@ -332,14 +409,18 @@ bool TerminalHost::Take() {
     screen->locale_changed = true;
   }
   screen->controls.utf8 = IsUtf8Locale();
+  // Typed text comes in the same character set.
+  input_.SetCharset(screen->controls.utf8 ? "UTF-8" : nl_langinfo(CODESET));
+  screen->depth = PrepareColours(screen->controls, std::getenv("COLORTERM"));
   screen->writer = FrameWriter(screen->controls);
 
   SignalBlock block;
-  for (size_t i = 0; i < kSignalCount; ++i) {
-    int s = kHandledSignals[i];
+  const SignalList& handled = HandledSignals();
+  for (size_t i = 0; i < handled.count; ++i) {
+    int s = handled.numbers[i];
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    for (int t : kHandledSignals) sigaddset(&action.sa_mask, t);
+    for (size_t k = 0; k < handled.count; ++k) sigaddset(&action.sa_mask, handled.numbers[k]);
     action.sa_flags = SA_RESTART;
     switch (s) {
       case SIGTSTP: action.sa_handler = OnSuspend; break;
@@ -365,27 +446,21 @@ bool TerminalHost::Take() {
   ::tcsetattr(tty, TCSANOW, &screen->raw);
 
   const TerminalControls& controls = screen->controls;
-  screen->depth = ChooseColourDepth(controls.setaf.empty() || controls.setab.empty() ? -1 : controls.colours,
-                                    controls.direct);
-  for (int attribute = 0; attribute < 256; ++attribute) {
-    CellStyle style = StyleFor(static_cast<uint8_t>(attribute), screen->depth);
-    TermCell& look = screen->looks[static_cast<size_t>(attribute)];
-    if (screen->depth != ColourDepth::Mono) {
-      look.foreground = static_cast<uint32_t>(TerminalColour(style.foreground, screen->depth));
-      look.background = static_cast<uint32_t>(TerminalColour(style.background, screen->depth));
-    }
-    look.bold = style.bold;
-    look.reverse = style.reverse;
-  }
+  for (int attribute = 0; attribute < 256; ++attribute)
+    screen->looks[static_cast<size_t>(attribute)] = LookOf(StyleFor(static_cast<uint8_t>(attribute), screen->depth),
+                                                           screen->depth);
 
   // Entries without an alternate screen (the Linux console's) get xterm's,
   // which terminals that lack it ignore.
   bool alternate = !controls.smcup.empty() && !controls.rmcup.empty();
   screen->enter = (alternate ? controls.smcup : kAlternateOn) + std::string(kMetaOn) + (has_mouse_ ? kMouseOn : "");
   screen->leave_modes = std::string(has_mouse_ ? kMouseOff : "") + kMetaOff;
-  std::string leave = screen->leave_modes + controls.sgr0 + controls.cnorm + (alternate ? controls.rmcup : kAlternateOff);
+  // CAN first: a signal may cut an update in the middle of a control
+  // sequence, which CAN ends.
+  std::string leave = "\x18" + screen->leave_modes + controls.sgr0 + controls.cnorm +
+                      (alternate ? controls.rmcup : kAlternateOff);
   leave.resize(std::min(leave.size(), kLeaveCapacity));
-  WriteAll(tty, screen->enter.data(), screen->enter.size());
+  WriteWithin(tty, screen->enter.data(), screen->enter.size(), kLeaveTimeoutMs);
   auto [lines, columns] = TerminalSize(tty);
   screen->writer.Resize(lines, columns);
 
@@ -399,11 +474,16 @@ bool TerminalHost::Take() {
     if (capture >= 0) {
       ::unlink(path.c_str());
       int real = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+      // What was captured is copied back through a description of its own,
+      // non-blocking without changing the one the shell shares.
+      int out = ::open("/proc/self/fd/2", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
       if (real >= 0 && ::dup2(capture, 2) >= 0) {
         g_shared.real_stderr = real;
+        g_shared.stderr_out = out;
         g_shared.capture = capture;
       } else {
         if (real >= 0) ::close(real);
+        if (out >= 0) ::close(out);
         ::close(capture);
       }
     }
@@ -430,13 +510,19 @@ void TerminalHost::Restore() {
     SignalBlock block;
     // Suspended and not yet taken again: the leave sequence went out then.
     LeaveTerminal();
-    ::tcsetattr(screen_->tty, TCSAFLUSH, &screen_->saved);
-    for (size_t i = 0; i < kSignalCount; ++i) ::sigaction(kHandledSignals[i], &screen_->old_actions[i], nullptr);
+    ::tcsetattr(screen_->tty, TCSANOW, &screen_->saved);
+    const SignalList& handled = HandledSignals();
+    for (size_t i = 0; i < handled.count; ++i) ::sigaction(handled.numbers[i], &screen_->old_actions[i], nullptr);
     ReleaseStandardError();
     g_shared.tty = -1;
     ::close(screen_->tty);
   }
   if (screen_->locale_changed) std::setlocale(LC_CTYPE, screen_->previous_locale.c_str());
+  if (screen_->built_in) {
+    std::string term = TermName() ? TermName() : "";
+    std::fprintf(stderr, "tobix: TERM=%s is not in terminfo; xterm-256color's controls were used\n",
+                 term.c_str());
+  }
   screen_.reset();
 }
 
@@ -445,7 +531,7 @@ void TerminalHost::Restore() {
 void TerminalHost::Retake() {
   SignalBlock block;
   ::tcsetattr(screen_->tty, TCSANOW, &screen_->raw);
-  WriteAll(screen_->tty, screen_->enter.data(), screen_->enter.size());
+  WriteWithin(screen_->tty, screen_->enter.data(), screen_->enter.size(), kLeaveTimeoutMs);
   screen_->writer.Forget();
   g_shared.taken = 1;
 }
@@ -547,7 +633,10 @@ void TerminalHost::Draw(const Machine& machine) {
       TermCell* line = s.desired.data() + static_cast<size_t>(top_ + r) * static_cast<size_t>(columns) + left_;
       for (int c = 0; c < kTextColumns; ++c) {
         uint16_t cell = machine.DisplayedCell(r, c);
-        line[c] = s.looks[cell >> 8];
+        uint8_t shown = static_cast<uint8_t>(cell >> 8);
+        uint8_t under = machine.PeekText((static_cast<size_t>(r) * kTextColumns + static_cast<size_t>(c)) * 2 + 1);
+        // The pointer's cell: kept apart from what is under it.
+        line[c] = shown == under ? s.looks[shown] : LookOf(PointerStyle(under, shown, s.depth), s.depth);
         line[c].glyph = CellGlyph(static_cast<uint8_t>(cell & 0xFF));
       }
     }
@@ -562,16 +651,23 @@ void TerminalHost::Draw(const Machine& machine) {
   s.out.clear();
   s.writer.Update(s.desired, cursor, s.out);
   if (s.out.empty()) return;
-  // A suspension in the middle of an update would let the rest of it reach
-  // the user's screen: it waits until the update is out.
+  WriteWithin(s.tty, s.out.data(), s.out.size(), -1);
+}
+
+void TerminalHost::Refresh(const Machine& machine, bool always) {
+  // A suspension between the look at the signals and the end of the update
+  // would let the update reach the user's screen after the alternate screen
+  // was left: it waits until the update is out, and the next one, after
+  // the terminal is taken again, draws everything.
   SuspendBlock block;
-  WriteAll(s.tty, s.out.data(), s.out.size());
+  if (HandleSignals() || always) Draw(machine);
 }
 
 void TerminalHost::Present(const Machine& machine) {
-  if (!Take()) return;
-  HandleSignals();
-  Draw(machine);
+  // No screen to be had: the program cannot be shown, and ends as it does
+  // at start without a screen (the entry says why).
+  if (!Take()) throw ProgramEnd{1};
+  Refresh(machine, true);
 }
 
 void TerminalHost::HangUp() {
@@ -620,8 +716,6 @@ bool TerminalHost::DeliverPending(Machine& machine) {
 }
 
 void TerminalHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
-  // No screen to be had after all (the entry could not be loaded): the
-  // program cannot go on, and ends as it does at start without a screen.
   if (!Take()) throw ProgramEnd{1};
   if (DeliverPending(machine)) return;
   // The machine reads the clock in whole milliseconds just before it waits
@@ -649,7 +743,7 @@ void TerminalHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
     int ready = ::ppoll(fds, 2, until ? &timeout : nullptr, nullptr);
     if (ready < 0 && errno != EINTR) HangUp();
     if (ready > 0 && (fds[1].revents & POLLIN)) DrainWakePipe();
-    if (HandleSignals()) Draw(machine);
+    Refresh(machine, false);
     if (ready > 0 && (fds[0].revents & POLLIN)) ReadInput();
     else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) HangUp();
     decoded_.clear();
@@ -660,14 +754,14 @@ void TerminalHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
   }
 }
 
-bool TerminalAvailable() {
-  const char* term = TermName();
-  if (!term) return false;
-  int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return false;
-  bool usable = LoadTerminalControls(term, tty).usable;
+std::string TerminalProblem() {
+  int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (tty < 0) return NoTerminalProblem();
+  TerminalChoice choice = ChooseTerminal(TermName(), tty);
   ::close(tty);
-  return usable;
+  return choice.problem;
 }
+
+bool TerminalAvailable() { return TerminalProblem().empty(); }
 
 }  // namespace pc

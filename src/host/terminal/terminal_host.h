@@ -7,14 +7,17 @@
 // terminal, two pixels a cell. Updates send only the cells that changed
 // (FrameWriter), with the terminal's own control strings from terminfo. Keys and mouse reports are read from the same
 // terminal and decoded by TerminalInput. The terminal is given back on every
-// way out: Restore, the destructor, exit, the termination signals, a crash
-// (with async-signal-safe calls only), and a suspension (taken again on
-// resumption).
+// way out: Restore, the destructor, exit, every signal whose default action
+// ends the process, a crash (with async-signal-safe calls only), and a
+// suspension (taken again on resumption); giving it back waits a bounded
+// time for a terminal that no longer reads, and sets the modes without
+// waiting for the output to drain.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pc/host.h"
@@ -25,13 +28,18 @@ namespace pc {
 
 // Whether a screen can be had at all: a controlling terminal (/dev/tty
 // opens) whose TERM can address cells (TERM set, not "dumb", its terminfo
-// entry found and able to move the cursor). Leaves the terminal as it is.
+// entry found and able to move the cursor, or an xterm-compatible name).
+// Leaves the terminal as it is.
 bool TerminalAvailable();
+// Why not, for the user; empty when it can.
+std::string TerminalProblem();
 
 class TerminalHost : public Host {
  public:
   // Does not touch the terminal yet: it is taken on the first Present or
-  // Wait, so a run that only writes to standard output never changes it.
+  // Wait, so a run that only writes to standard output never changes it,
+  // and needs none. Present and Wait end the program (ProgramEnd, status 1)
+  // when no terminal can be taken; failure() then says why.
   TerminalHost();
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
@@ -49,6 +57,9 @@ class TerminalHost : public Host {
   void Bell() override;
   bool HasMouse() const override { return has_mouse_; }
 
+  // Why the terminal could not be taken; empty while it has not failed.
+  const std::string& failure() const { return failure_; }
+
  private:
   struct Screen;  // the terminal as taken: modes, control strings, what it shows
 
@@ -56,6 +67,7 @@ class TerminalHost : public Host {
   void Retake();
   bool HandleSignals();
   void Draw(const Machine& machine);
+  void Refresh(const Machine& machine, bool always);
   void DrawNotice(int rows_needed);
   void DrawPicture(const Machine& machine);
   bool DeliverPending(Machine& machine);
@@ -64,6 +76,7 @@ class TerminalHost : public Host {
 
   bool has_mouse_ = false;
   bool failed_ = false;  // taking the terminal failed; not tried again
+  std::string failure_;
   std::unique_ptr<Screen> screen_;
 
   TerminalInput input_;

@@ -1,6 +1,10 @@
 #include "host/terminal/terminal_input.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <strings.h>
 
 namespace pc {
 namespace {
@@ -155,7 +159,68 @@ int Parameter(const std::vector<int>& values, size_t index, int fallback) {
   return index < values.size() && values[index] >= 0 ? values[index] : fallback;
 }
 
+bool IsUtf8Name(const char* charset) {
+  return !charset || !*charset || strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "utf8") == 0 ||
+         // a plain ASCII locale: terminals send UTF-8 all the same
+         std::strcmp(charset, "ANSI_X3.4-1968") == 0 || std::strcmp(charset, "ASCII") == 0;
+}
+
 }  // namespace
+
+uint64_t EscapeDelayFrom(const char* value) {
+  if (!value || !*value) return kEscapeTimeoutMs;
+  uint64_t ms = 0;
+  for (const char* p = value; *p; ++p) {
+    if (*p < '0' || *p > '9') return kEscapeTimeoutMs;
+    ms = ms * 10 + static_cast<uint64_t>(*p - '0');
+    if (ms > 10000) return kEscapeTimeoutMs;
+  }
+  return ms;
+}
+
+CharsetDecoder::~CharsetDecoder() {
+  if (handle_) ::iconv_close(static_cast<iconv_t>(handle_));
+}
+
+void CharsetDecoder::Close() {
+  if (handle_) ::iconv_close(static_cast<iconv_t>(handle_));
+  handle_ = nullptr;
+  length_ = 0;
+}
+
+bool CharsetDecoder::Open(const char* charset) {
+  Close();
+  iconv_t handle = ::iconv_open("UTF-32LE", charset);
+  if (handle == reinterpret_cast<iconv_t>(-1)) return false;
+  handle_ = handle;
+  return true;
+}
+
+std::optional<char32_t> CharsetDecoder::Feed(uint8_t byte) {
+  if (!handle_) return std::nullopt;
+  bytes_[length_++] = static_cast<char>(byte);
+  iconv_t handle = static_cast<iconv_t>(handle_);
+  ::iconv(handle, nullptr, nullptr, nullptr, nullptr);  // from the initial shift state
+  char* in = bytes_;
+  size_t in_left = length_;
+  unsigned char out[8];
+  char* out_next = reinterpret_cast<char*>(out);
+  size_t out_left = sizeof out;
+  size_t result = ::iconv(handle, &in, &in_left, &out_next, &out_left);
+  if (result == static_cast<size_t>(-1) && errno == EINVAL && length_ < sizeof bytes_) return std::nullopt;  // incomplete
+  length_ = 0;
+  if (sizeof out - out_left < 4) return std::nullopt;  // not a character of the set
+  return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24);
+}
+
+bool TerminalInput::SetCharset(const char* charset) {
+  Reset();
+  if (IsUtf8Name(charset)) {
+    charset_.Close();
+    return true;
+  }
+  return charset_.Open(charset);
+}
 
 void TerminalInput::Reset() {
   state_ = State::Ground;
@@ -165,15 +230,16 @@ void TerminalInput::Reset() {
   intermediates_.clear();
   x10_count_ = 0;
   utf8_.Reset();
+  charset_.Reset();
 }
 
 std::optional<uint64_t> TerminalInput::Deadline() const {
   if (state_ == State::Ground) return std::nullopt;
-  return last_byte_ms_ + kEscapeTimeoutMs;
+  return last_byte_ms_ + escape_delay_ms_;
 }
 
 void TerminalInput::Expire(uint64_t now_ms, std::vector<TerminalEvent>& out) {
-  if (state_ == State::Ground || now_ms < last_byte_ms_ + kEscapeTimeoutMs) return;
+  if (state_ == State::Ground || now_ms < last_byte_ms_ + escape_delay_ms_) return;
   bool bare = parameters_.empty() && intermediates_.empty() && marker_ == 0;
   switch (state_) {
     case State::Escape:
@@ -204,7 +270,9 @@ void TerminalInput::Expire(uint64_t now_ms, std::vector<TerminalEvent>& out) {
 }
 
 void TerminalInput::Feed(uint8_t byte, uint64_t now_ms, std::vector<TerminalEvent>& out) {
-  if (state_ != State::Ground && now_ms >= last_byte_ms_ + kEscapeTimeoutMs) Expire(now_ms, out);
+  // Bytes of the same instant belong together, whatever the delay.
+  if (state_ != State::Ground && now_ms > last_byte_ms_ && now_ms >= last_byte_ms_ + escape_delay_ms_)
+    Expire(now_ms, out);
   last_byte_ms_ = now_ms;
   switch (state_) {
     case State::Ground: Ground(byte, out); break;
@@ -228,15 +296,7 @@ void TerminalInput::Feed(uint8_t byte, uint64_t now_ms, std::vector<TerminalEven
         Reset();
       }
       break;
-    case State::Utf8:
-      if (byte < 0x80) {
-        Abandon(byte, now_ms, out);  // the character broke off
-      } else if (std::optional<char32_t> c = utf8_.Feed(byte)) {
-        std::optional<uint8_t> code = UnicodeToCp1125(*c);
-        if (code && *code >= 0x80) EmitKey(Typed(*code), out);
-        Reset();
-      }
-      break;
+    case State::Text: Text(byte, now_ms, out); break;
     case State::Discard:
       if (byte >= 0x40 && byte <= 0x7E) Reset();
       else if (byte < 0x20 || byte >= 0x80) Abandon(byte, now_ms, out);
@@ -279,12 +339,41 @@ void TerminalInput::Ground(uint8_t byte, std::vector<TerminalEvent>& out) {
     return;
   }
   if (byte >= 0x80) {
-    utf8_.Reset();
-    if (utf8_.Feed(byte)) return;  // not a lead byte: dropped
-    state_ = State::Utf8;
+    Text(byte, 0, out);
     return;
   }
   if (std::optional<KeyEvent> key = KeyOfByte(byte)) EmitKey(*key, out);
+}
+
+void TerminalInput::Text(uint8_t byte, uint64_t now_ms, std::vector<TerminalEvent>& out) {
+  const bool inside = state_ == State::Text;
+  std::optional<char32_t> c;
+  if (charset_.IsOpen()) {
+    // The later bytes of a character may lie below 80h in some sets, but
+    // never among the controls.
+    if (inside && byte < 0x20) return Abandon(byte, now_ms, out);
+    if (!inside) charset_.Reset();
+    c = charset_.Feed(byte);
+    if (!c && charset_.InSequence()) {
+      state_ = State::Text;
+      return;
+    }
+  } else {
+    if (inside && byte < 0x80) return Abandon(byte, now_ms, out);  // the character broke off
+    if (!inside) {
+      utf8_.Reset();
+      if (utf8_.Feed(byte)) return Reset();  // not a lead byte: dropped
+      state_ = State::Text;
+      return;
+    }
+    c = utf8_.Feed(byte);
+    if (!c && utf8_.InSequence()) return;
+  }
+  if (c) {
+    std::optional<uint8_t> code = UnicodeToCp1125(*c);
+    if (code && *code >= 0x80) EmitKey(Typed(*code), out);
+  }
+  Reset();
 }
 
 void TerminalInput::Escape(uint8_t byte, std::vector<TerminalEvent>& out) {
@@ -320,12 +409,7 @@ void TerminalInput::Escape(uint8_t byte, std::vector<TerminalEvent>& out) {
   if (alt_) out.push_back(TerminalEvent::OfKey(Press(Key::Escape)));
   alt_ = true;
   if (byte >= 0x80) {
-    utf8_.Reset();
-    if (utf8_.Feed(byte)) {
-      Reset();
-      return;
-    }
-    state_ = State::Utf8;
+    Text(byte, 0, out);
     return;
   }
   if (std::optional<KeyEvent> key = KeyOfByte(byte)) EmitKey(*key, out);

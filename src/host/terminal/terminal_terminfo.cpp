@@ -2,6 +2,7 @@
 // <term.h> defines a macro for every capability name.
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "host/terminal/terminal_frame.h"
@@ -42,11 +43,13 @@ std::string Expand(const std::string& capability, int p1, int p2) {
   return result ? WithoutPadding(result) : std::string();
 }
 
-TerminalControls LoadTerminalControls(const char* term, int fd) {
+TerminalControls LoadTerminalControls(const char* term, int fd, bool* found) {
   TerminalControls c;
   TERMINAL* previous = cur_term;
   int error = 0;
-  if (!term || setupterm(const_cast<char*>(term), fd < 0 ? STDOUT_FILENO : fd, &error) != OK) {
+  bool known = term && setupterm(const_cast<char*>(term), fd < 0 ? STDOUT_FILENO : fd, &error) == OK;
+  if (found) *found = known;
+  if (!known) {
     set_curterm(previous);
     return c;
   }
@@ -55,6 +58,7 @@ TerminalControls LoadTerminalControls(const char* term, int fd) {
   c.sgr0 = String("sgr0");
   c.bold = String("bold");
   c.rev = String("rev");
+  c.smul = String("smul");
   c.setaf = String("setaf");
   c.setab = String("setab");
   c.civis = String("civis");
@@ -66,7 +70,7 @@ TerminalControls LoadTerminalControls(const char* term, int fd) {
   c.rmam = String("rmam");
   c.smam = String("smam");
   c.colours = tigetnum(const_cast<char*>("colors"));
-  c.direct = Flag("RGB");
+  c.direct = Flag("RGB") || tigetnum(const_cast<char*>("RGB")) > 0;
   c.am = Flag("am");
   c.xenl = Flag("xenl");
   c.mouse = !String("kmous").empty();
@@ -74,6 +78,47 @@ TerminalControls LoadTerminalControls(const char* term, int fd) {
   del_curterm(cur_term);
   set_curterm(previous);
   return c;
+}
+
+bool XtermCompatibleName(const char* term) {
+  if (!term) return false;
+  std::string_view name = term;
+  for (std::string_view family : {"xterm-kitty", "kitty", "alacritty", "foot", "wezterm", "xterm-ghostty", "ghostty"}) {
+    // The family's own name, or one of its variants (foot-extra, alacritty-direct).
+    if (name == family || (name.starts_with(family) && name[family.size()] == '-')) return true;
+  }
+  for (std::string_view suffix : {"-256color", "-direct"})
+    if (name.size() > suffix.size() && name.ends_with(suffix)) return true;
+  return false;
+}
+
+TerminalChoice ChooseTerminal(const char* term, int fd) {
+  TerminalChoice choice;
+  std::string name = term ? term : "";
+  if (name.empty()) {
+    choice.problem = "TERM is not set; set it to the name of your terminal (such as xterm-256color)";
+    return choice;
+  }
+  if (name == "dumb") {
+    choice.problem = "TERM=dumb names a terminal that cannot move its cursor; set TERM to the name of your terminal";
+    return choice;
+  }
+  bool known = false;
+  choice.controls = LoadTerminalControls(term, fd, &known);
+  if (known) {
+    if (!choice.controls.usable)
+      choice.problem = "TERM=" + name + " names a terminal that cannot move its cursor to a cell";
+    return choice;
+  }
+  if (XtermCompatibleName(term)) {
+    choice.controls = TerminalControls::Xterm256();
+    choice.built_in = true;
+    return choice;
+  }
+  choice.problem = "TERM=" + name +
+                   " names a terminal that terminfo does not know; install its terminfo entry or set TERM to one "
+                   "that is known (such as xterm-256color)";
+  return choice;
 }
 
 }  // namespace pc
