@@ -6,8 +6,9 @@
 //       a step is a key (Down, Enter, Escape, F1, S-F3, C-F1, A-F10, A-x...),
 //       text:UTF-8, mouse:COLUMN,ROW or click:COLUMN,ROW (0-based cells);
 //   tobix_web_frames --font OUT.bin
-//       the font the program has loaded (256 glyphs of 16 rows), which the
-//       tests read the canvas's text with;
+//       the font the program has loaded (256 glyphs of 16 rows), then the
+//       256 characters of code page 1125 in UTF-8: what the tests read the
+//       canvas's text with;
 //   tobix_web_frames --picture OUT.ppm PICTURE-FILE
 //       the first picture of the file as the show draws it.
 //
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "pc/cp1125.h"
 #include "pc/machine.h"
 #include "pc/renderer.h"
 #include "screen/screen_font.h"
@@ -155,6 +157,9 @@ int main(int argc, char** argv) {
     if (font) {
       std::ofstream file(out, std::ios::binary);
       file.write(reinterpret_cast<const char*>(m.Font().data()), static_cast<std::streamsize>(m.Font().size()));
+      std::string characters;
+      for (char32_t c : pc::kCp1125Glyphs) pc::AppendUtf8(characters, c);
+      file << characters;
       written = static_cast<bool>(file);
     } else {
       // A moment with the cursor in its dark phase and blinking text in its lit one.
