@@ -16,7 +16,7 @@ const { test, before, after } = require('node:test');
 const web = require('./web_support');
 
 const RECORD_BYTES = 768 + 320 * 200;
-const TIMEOUT = { timeout: 20000 };
+const TIMEOUT = { timeout: 20000, interval: 5 };
 let session;
 before(async () => { session = await web.launch(); });
 after(async () => { await session.close(); });
@@ -37,8 +37,7 @@ async function perfectTest(page) {
       return word !== null && word !== asked ? word : null;
     }, TIMEOUT);
     assert.ok(english.has(asked), `not in the word list: ${asked}`);
-    await page.keyboard.type(english.get(asked));
-    await page.keyboard.press('Enter');
+    await web.sendKeys(page, Array.from(english.get(asked)).concat(['Enter']));
   }
 
   asked = null;
@@ -56,8 +55,7 @@ async function perfectTest(page) {
     const target = offered.indexOf(ukrainian.get(asked));
     assert.ok(target >= 0, `'${asked}' not offered: ${offered.join(' | ')}`);
     const key = target > bar ? 'ArrowDown' : 'ArrowUp';
-    for (let i = 0; i < Math.abs(target - bar); i++) await page.keyboard.press(key);
-    await page.keyboard.press('Enter');
+    await web.sendKeys(page, Array(Math.abs(target - bar)).fill(key).concat(['Enter']));
   }
 
   await web.waitForText(page, '5.0', TIMEOUT);

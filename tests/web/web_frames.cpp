@@ -4,7 +4,8 @@
 //   tobix_web_frames OUT.ppm [--rows=50] [--time-of-day=MS] STEP...
 //       the screen when the program waits for input after the last step;
 //       a step is a key (Down, Enter, Escape, F1, S-F3, C-F1, A-F10, A-x...),
-//       text:UTF-8, mouse:COLUMN,ROW or click:COLUMN,ROW (0-based cells);
+//       text:UTF-8, mouse:COLUMN,ROW, click:COLUMN,ROW or rclick:COLUMN,ROW
+//       (0-based cells; a press and a release of the left or right button);
 //   tobix_web_frames --font OUT.bin
 //       the font the program has loaded (256 glyphs of 16 rows), then the
 //       256 characters of code page 1125 in UTF-8: what the tests read the
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
       host.Mouse(column, row);
     } else if (step.starts_with("click:") && Cell(step.substr(6), column, row)) {
       host.Click(column, row);
+    } else if (step.starts_with("rclick:") && Cell(step.substr(7), column, row)) {
+      host.Click(column, row, pc::kRightButton);
     } else if (std::optional<pc::KeyEvent> key = KeyNamed(step)) {
       host.Press(*key);
     } else {

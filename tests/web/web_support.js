@@ -210,7 +210,7 @@ async function launch() {
 
 // A page of the site; errors on the page fail the test that reads them.
 async function openPage(session, { query = '', timeOfDay = null, warp = false, device = null,
-  context = null } = {}) {
+  context = null, base = session.base, offline = false } = {}) {
   const page = await (context || session.browser).newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
@@ -219,7 +219,8 @@ async function openPage(session, { query = '', timeOfDay = null, warp = false, d
   else await page.setViewport({ width: 1280, height: 900 });
   await page.evaluateOnNewDocument(pageClock, timeOfDay, warp);
   await page.evaluateOnNewDocument(pageHelpers, FONT, GLYPHS);
-  await page.goto(session.base + 'index.html' + query, { waitUntil: 'load' });
+  if (offline) await page.setOfflineMode(true);
+  await page.goto(base + 'index.html' + query, { waitUntil: 'load' });
   return page;
 }
 
@@ -343,19 +344,32 @@ function wordPairs() {
   return pairs;
 }
 
-async function typeText(page, text) {
-  // Characters a US keyboard lacks go as key events with their text, as a
-  // layout that has them sends them.
-  const cdp = await page.createCDPSession();
-  for (const ch of text) {
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch });
+// Key events straight through the DevTools protocol, sent together: their
+// order is kept, and the page sees each as a keydown with its key and text.
+// Characters a US keyboard lacks (Cyrillic) go with their text, as a layout
+// that has them sends them.
+const KEY_CODES = { Enter: 'Enter', ArrowUp: 'ArrowUp', ArrowDown: 'ArrowDown', Backspace: 'Backspace',
+  Escape: 'Escape', ' ': 'Space' };
+async function sendKeys(page, keys) {
+  if (!page.cdp) page.cdp = await page.createCDPSession();
+  const sent = [];
+  for (const key of keys) {
+    const text = key === 'Enter' ? '\r' : key.length === 1 ? key : undefined;
+    const code = KEY_CODES[key] || '';
+    const windowsVirtualKeyCode = key === 'Enter' ? 13 : key === 'ArrowUp' ? 38 : key === 'ArrowDown' ? 40 : undefined;
+    sent.push(page.cdp.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', key, code, text,
+      unmodifiedText: text, windowsVirtualKeyCode }));
+    sent.push(page.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, windowsVirtualKeyCode }));
   }
-  await cdp.detach();
+  await Promise.all(sent);
+}
+
+async function typeText(page, text) {
+  await sendKeys(page, Array.from(text));
 }
 
 module.exports = {
   puppeteer, SITE, BINARY, PICTURE_FILE, MENU_TITLE, MENU_ITEM_ROWS, CHOICE_FIRST_ROW, TYPING_QUESTION,
   CHOICE_QUESTION, canon, launch, openPage, readScreen, waitUntil, waitForText, uniqueBackground, menuItem,
-  waitMenuItem, question, expectedFrame, pictureFrame, waitForFrame, cellPoint, wordPairs, typeText,
+  waitMenuItem, question, expectedFrame, pictureFrame, waitForFrame, cellPoint, wordPairs, typeText, sendKeys,
 };
