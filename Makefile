@@ -11,14 +11,14 @@ FUZZ_BUILD ?= build/fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS       ?=
 
-.PHONY: all deps run test test-fast clean
+.PHONY: all deps run test test-fast web clean
 
 all: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 deps:
-	@scripts/install-deps.sh
+	@TOBIX_BUILD_DIR=$(BUILD) scripts/install-deps.sh
 
 run: all
 	@$(BUILD)/tobix $(ARGS)
@@ -39,6 +39,10 @@ test: all
 
 test-fast: all
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
+
+# The site for browsers in $(BUILD)/web (emscripten; see the README).
+web: all
+	@cmake --build $(BUILD) --target web
 
 clean:
 	rm -rf $(BUILD)

@@ -117,24 +117,46 @@ test('the browser keeps none of the program\'s keys; Alt+X ends the program and 
   await page.close();
 });
 
-test('?rows=50 starts in 80x50; the canvas keeps the proportions and whole multiples', async () => {
-  const page = await web.openPage(session, { query: '?rows=50' });
-  await web.waitForFrame(page, web.expectedFrame([], { rows: 50 }));
+// The canvas as the page shows it, from a screenshot of its box.
+async function shownCanvas(page) {
   const box = await page.evaluate(() => {
     const r = document.getElementById('screen').getBoundingClientRect();
-    return { width: r.width, height: r.height };
+    return { x: r.left, y: r.top, width: r.width, height: r.height };
   });
-  assert.strictEqual(box.width * 800, box.height * 640, `${box.width}x${box.height}`);
-  await page.setViewport({ width: 1920, height: 1800 });
+  return { box, image: web.decodePng(await page.screenshot({ clip: box })) };
+}
+
+test('?rows=50 starts in 80x50; the canvas scales crisply and keeps the proportions', async () => {
+  const page = await web.openPage(session, { query: '?rows=50' });
+  const frame = web.expectedFrame([], { rows: 50 });
+  await web.waitForFrame(page, frame);
+  // Room for twice the frame: each of its pixels a 2x2 block, exactly.
+  await page.setViewport({ width: 1400, height: 1800 });
   await web.waitUntil('the canvas at twice its size', () => page.evaluate(() =>
     document.getElementById('screen').getBoundingClientRect().width === 1280));
-  await page.setViewport({ width: 500, height: 700 });
-  const small = await page.evaluate(() => {
-    const r = document.getElementById('screen').getBoundingClientRect();
-    return { width: r.width, height: r.height, rendering: getComputedStyle(document.getElementById('screen')).imageRendering };
-  });
-  assert.ok(small.width <= 500 && Math.abs(small.width * 800 - small.height * 640) < 800, JSON.stringify(small));
-  assert.strictEqual(small.rendering, 'pixelated');
+  const twice = await shownCanvas(page);
+  assert.strictEqual(twice.box.height, 1600);
+  let off = 0;
+  for (let y = 0; y < 1600; y++) {
+    for (let x = 0; x < 1280; x++) {
+      const i = (y * 1280 + x) * 3, j = ((y >> 1) * 640 + (x >> 1)) * 3;
+      for (let k = 0; k < 3; k++) if (twice.image.rgb[i + k] !== frame.rgb[j + k]) off++;
+    }
+  }
+  assert.strictEqual(off, 0, 'the doubled canvas is not the frame in 2x2 blocks');
+
+  // Less room than the frame: shrunk with the proportions kept, nearest
+  // neighbour (no colour that the frame lacks).
+  await page.setViewport({ width: 500, height: 900 });
+  await web.waitUntil('the canvas shrunk', () => page.evaluate(() =>
+    document.getElementById('screen').getBoundingClientRect().width <= 500));
+  const small = await shownCanvas(page);
+  assert.ok(Math.abs(small.box.width * 800 - small.box.height * 640) < 800, JSON.stringify(small.box));
+  const colours = new Set();
+  for (let j = 0; j < frame.rgb.length; j += 3) colours.add(frame.rgb.readUIntBE(j, 3));
+  let blended = 0;
+  for (let i = 0; i < small.image.rgb.length; i += 3) if (!colours.has(small.image.rgb.readUIntBE(i, 3))) blended++;
+  assert.strictEqual(blended, 0, 'pixels of colours the frame does not have');
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });

@@ -368,7 +368,53 @@ async function typeText(page, text) {
   await sendKeys(page, Array.from(text));
 }
 
+// An 8-bit RGB or RGBA PNG (as Chromium's screenshots are) as RGB pixels.
+function decodePng(png) {
+  const zlib = require('zlib');
+  let offset = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (offset < png.length) {
+    const length = png.readUInt32BE(offset);
+    const type = png.toString('latin1', offset + 4, offset + 8);
+    const chunk = png.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = chunk.readUInt32BE(0);
+      height = chunk.readUInt32BE(4);
+      if (chunk[8] !== 8 || (chunk[9] !== 2 && chunk[9] !== 6) || chunk[12] !== 0) throw new Error('not an 8-bit RGB PNG');
+      channels = chunk[9] === 2 ? 3 : 4;
+    } else if (type === 'IDAT') {
+      data.push(chunk);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const c = y > 0 && i >= channels ? pixels[(y - 1) * stride + i - channels] : 0;
+      let value = line[i];
+      if (filter === 1) value += a;
+      else if (filter === 2) value += b;
+      else if (filter === 3) value += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        value += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * stride + i] = value & 0xFF;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0, j = 0; i < pixels.length; i += channels, j += 3) pixels.copy(rgb, j, i, i + 3);
+  return { width, height, rgb };
+}
+
 module.exports = {
+  decodePng,
   puppeteer, SITE, BINARY, PICTURE_FILE, MENU_TITLE, MENU_ITEM_ROWS, CHOICE_FIRST_ROW, TYPING_QUESTION,
   CHOICE_QUESTION, canon, launch, openPage, readScreen, waitUntil, waitForText, uniqueBackground, menuItem,
   waitMenuItem, question, expectedFrame, pictureFrame, waitForFrame, cellPoint, wordPairs, typeText, sendKeys,

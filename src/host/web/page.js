@@ -15,7 +15,7 @@
 // before this script runs (now, after, cancel) runs the program on that clock.
 (function () {
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const stage = document.getElementById('stage');
   const statusLine = document.getElementById('status');
   const textInput = document.getElementById('text-input');
@@ -109,8 +109,14 @@
         thisRun.cursor = null;
         view.cursor = { visible: !!visible, x, y, height };
         if (!visible || !frame) return;
+        // The cell's scan lines as the frame has them, for the dark phase.
+        const dark = new ImageData(CELL_WIDTH, height);
+        for (let line = 0; line < height; line++) {
+          const from = frame.pointer + ((y + line) * frame.width + x) * 4;
+          dark.data.set(heap.subarray(from, from + CELL_WIDTH * 4), line * CELL_WIDTH * 4);
+        }
         const colour = '#' + (rgb >>> 0).toString(16).padStart(6, '0');
-        thisRun.cursor = { x, y, height, colour };
+        thisRun.cursor = { x, y, height, colour, dark };
         blink(thisRun);
       },
       wait(timeout) {
@@ -151,7 +157,7 @@
       context.fillStyle = cursor.colour;
       context.fillRect(cursor.x, cursor.y, CELL_WIDTH, cursor.height);
     } else {
-      context.putImageData(frameImage(thisRun.frame), 0, 0, cursor.x, cursor.y, CELL_WIDTH, cursor.height);
+      context.putImageData(cursor.dark, cursor.x, cursor.y);
     }
     const next = BLINK_HALF_PERIOD_MS - (now % BLINK_HALF_PERIOD_MS) + 1;
     thisRun.blinkTimer = setTimeout(() => blink(thisRun), next);
