@@ -2,7 +2,8 @@
 // A whole test answered right in the browser, as a learner who knows every
 // word would: 168 words typed, 169 chosen, the mark 5.0, the congratulation,
 // then the pictures of the site's tobix.ovl, the first compared pixel for
-// pixel with the native renderer's, and the main menu again. Then a picture
+// pixel with the native renderer's, and the main menu again; on the way the
+// first answer is taken back (Alt+F10), which rings the bell. Then a picture
 // file of the learner's own, dropped on the page, serves the next show.
 //
 // The words are read off the canvas and looked up in the list `tobix /dic`
@@ -21,7 +22,24 @@ let session;
 before(async () => { session = await web.launch(); });
 after(async () => { await session.close(); });
 
-async function perfectTest(page) {
+// In the page before its scripts: the tones the bell makes.
+function countTones() {
+  window.__tones = [];
+  const create = AudioContext.prototype.createOscillator;
+  AudioContext.prototype.createOscillator = function () {
+    const tone = create.call(this);
+    const start = tone.start.bind(tone);
+    tone.start = (...args) => {
+      window.__tones.push({ type: tone.type, hz: tone.frequency.value, state: this.state });
+      return start(...args);
+    };
+    return tone;
+  };
+}
+
+// With takeBack, the first answer is taken back once (Alt+F10, which rings
+// the bell) and given again.
+async function perfectTest(page, { takeBack = false } = {}) {
   const english = new Map(web.wordPairs().map(([en, uk]) => [web.canon(uk), en]));
   const ukrainian = new Map(web.wordPairs().map(([en, uk]) => [web.canon(en), web.canon(uk)]));
   await web.waitMenuItem(page, 1, TIMEOUT);
@@ -30,13 +48,29 @@ async function perfectTest(page) {
   await web.waitMenuItem(page, 3);
   await page.keyboard.press('Enter');
 
-  let asked = null;
+  let asked = null, previous = null;
   for (let n = 0; n < 168; n++) {
     asked = await web.waitUntil(`typed word ${n + 1}`, async () => {
       const word = web.question(await web.readScreen(page), web.TYPING_QUESTION);
       return word !== null && word !== asked ? word : null;
     }, TIMEOUT);
     assert.ok(english.has(asked), `not in the word list: ${asked}`);
+    if (takeBack && n === 1) {
+      const first = previous;
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('F10');
+      await page.keyboard.up('Alt');
+      await web.waitUntil('the first word again', async () =>
+        web.question(await web.readScreen(page), web.TYPING_QUESTION) === first, TIMEOUT);
+      const tones = await page.evaluate(() => window.__tones);
+      assert.deepStrictEqual(tones, [{ type: 'square', hz: 800, state: 'running' }], 'the bell');
+      await web.sendKeys(page, ['Enter']);  // the answer given before is in the field
+      asked = await web.waitUntil('the second word again', async () => {
+        const word = web.question(await web.readScreen(page), web.TYPING_QUESTION);
+        return word !== null && word !== first ? word : null;
+      }, TIMEOUT);
+    }
+    previous = asked;
     await web.sendKeys(page, Array.from(english.get(asked)).concat(['Enter']));
   }
 
@@ -93,9 +127,9 @@ async function watchPictures(page, first) {
   }
 }
 
-test('a perfect test earns the pictures of the site; a dropped picture file serves the next show', async () => {
-  const page = await web.openPage(session, { warp: true });
-  await perfectTest(page);
+test('a perfect test earns the pictures of the site (the bell on the way); a dropped picture file serves the next show', async () => {
+  const page = await web.openPage(session, { warp: true, before: countTones });
+  await perfectTest(page, { takeBack: true });
   const shown = await watchPictures(page, web.pictureFrame());
   assert.strictEqual(shown, fs.statSync(web.PICTURE_FILE).size / RECORD_BYTES, 'pictures in tobix.ovl');
   await web.waitMenuItem(page, 1, TIMEOUT);

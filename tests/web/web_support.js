@@ -210,7 +210,7 @@ async function launch() {
 
 // A page of the site; errors on the page fail the test that reads them.
 async function openPage(session, { query = '', timeOfDay = null, warp = false, device = null,
-  context = null, base = session.base, offline = false } = {}) {
+  context = null, base = session.base, offline = false, before = null } = {}) {
   const page = await (context || session.browser).newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
@@ -219,6 +219,7 @@ async function openPage(session, { query = '', timeOfDay = null, warp = false, d
   else await page.setViewport({ width: 1280, height: 900 });
   await page.evaluateOnNewDocument(pageClock, timeOfDay, warp);
   await page.evaluateOnNewDocument(pageHelpers, FONT, GLYPHS);
+  if (before) await page.evaluateOnNewDocument(before);
   if (offline) await page.setOfflineMode(true);
   await page.goto(base + 'index.html' + query, { waitUntil: 'load' });
   return page;
