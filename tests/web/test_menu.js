@@ -12,9 +12,12 @@ before(async () => { session = await web.launch(); });
 after(async () => { await session.close(); });
 
 test('the main menu appears and answers keys at once, as the native renderer draws it', async () => {
-  const page = await web.openPage(session);
+  const page = await web.openPage(session, { before: web.countTimers });
   await web.waitForFrame(page, web.expectedFrame([]));
   await web.waitForText(page, web.MENU_TITLE);
+  // Waiting for a key, the page does nothing at all.
+  await web.waitIdle(page);
+  assert.deepStrictEqual(await web.idleActivity(page, 1500), { timeout: 0, interval: 0, frame: 0, shows: 0 });
   // No click first: the keys go to the program from the start.
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('ArrowDown');

@@ -78,6 +78,13 @@ test('after a first visit the page works offline and with the server gone; a new
   assert.match(first[0], /^tobix-[0-9a-f]{16}$/);
   const cached = await page.evaluate((name) => caches.open(name).then((c) => c.keys()).then((k) => k.length), first[0]);
   assert.strictEqual(cached, 13);
+  // The manifest names the page and icons the site has, all of them cached.
+  const manifest = await page.evaluate((name) => caches.open(name).then(async (cache) => {
+    const m = await (await cache.match('manifest.webmanifest')).json();
+    const icons = await Promise.all(m.icons.map((icon) => cache.match(icon.src).then((r) => !!r)));
+    return { lang: m.lang, start: m.start_url, icons, linked: !!document.querySelector('link[rel=manifest]') };
+  }), first[0]);
+  assert.deepStrictEqual(manifest, { lang: 'uk', start: './', icons: Array(6).fill(true), linked: true });
 
   // Offline: the page, the program and its pictures come from the cache.
   await page.setOfflineMode(true);

@@ -13,7 +13,7 @@ before(async () => { session = await web.launch(); });
 after(async () => { await session.close(); });
 
 test('the answer line takes Cyrillic, a paste and Backspace; a right answer and a hint count', async () => {
-  const page = await web.openPage(session, { timeOfDay: TIME_OF_DAY });
+  const page = await web.openPage(session, { timeOfDay: TIME_OF_DAY, before: web.countTimers });
   const expect = (steps) => web.expectedFrame(steps, { timeOfDay: TIME_OF_DAY });
   await web.waitMenuItem(page, 1);
   await page.keyboard.press('ArrowDown');
@@ -23,6 +23,12 @@ test('the answer line takes Cyrillic, a paste and Backspace; a right answer and 
   await web.waitForFrame(page, expect(steps));
   const cursor = await page.evaluate(() => window.tobix.cursor);
   assert.ok(cursor.visible, 'no text cursor on the answer line');
+  // Waiting for the answer, the page runs the cursor's blink alone: a timer
+  // each half period (267 ms), no frames drawn by the program.
+  await web.waitIdle(page);
+  const idle = await web.idleActivity(page, 1600);
+  assert.ok(idle.timeout >= 4 && idle.timeout <= 8, JSON.stringify(idle));
+  assert.deepStrictEqual({ ...idle, timeout: 0 }, { timeout: 0, interval: 0, frame: 0, shows: 0 });
 
   await web.typeText(page, 'tя');
   steps.push('text:tя');

@@ -184,6 +184,38 @@ function pageClock(timeOfDay, warp) {
   }
 }
 
+// Runs in the page before its scripts: counts the timers and animation
+// frames the page asks for (window.__timers).
+function countTimers() {
+  window.__timers = { timeout: 0, interval: 0, frame: 0 };
+  const wrap = (name, counter) => {
+    const original = window[name];
+    window[name] = function (...args) {
+      window.__timers[counter] += 1;
+      return original.apply(this, args);
+    };
+  };
+  wrap('setTimeout', 'timeout');
+  wrap('setInterval', 'interval');
+  wrap('requestAnimationFrame', 'frame');
+}
+
+// Until the program has waited for input for a while: its first waits for
+// input are short ones (1, 2, 4 ... 512 ms), then it waits without limit.
+async function waitIdle(page) {
+  await waitUntil('the program idle', () => page.evaluate(() =>
+    window.tobix.shows > 0 && performance.now() - window.tobix.lastShowAt > 1200));
+}
+
+// What the page does over ms while the program waits: timers asked for
+// and frames drawn.
+async function idleActivity(page, ms) {
+  const before = await page.evaluate(() => ({ ...window.__timers, shows: window.tobix.shows }));
+  await new Promise((resolve) => setTimeout(resolve, ms));
+  const after = await page.evaluate(() => ({ ...window.__timers, shows: window.tobix.shows }));
+  return Object.fromEntries(Object.keys(after).map((k) => [k, after[k] - before[k]]));
+}
+
 async function launch() {
   const server = await serve(SITE);
   const base = `http://127.0.0.1:${server.address().port}/`;
@@ -415,7 +447,7 @@ function decodePng(png) {
 }
 
 module.exports = {
-  decodePng,
+  decodePng, countTimers, idleActivity, waitIdle,
   puppeteer, SITE, BINARY, PICTURE_FILE, MENU_TITLE, MENU_ITEM_ROWS, CHOICE_FIRST_ROW, TYPING_QUESTION,
   CHOICE_QUESTION, canon, launch, openPage, readScreen, waitUntil, waitForText, uniqueBackground, menuItem,
   waitMenuItem, question, expectedFrame, pictureFrame, waitForFrame, cellPoint, wordPairs, typeText, sendKeys,

@@ -189,7 +189,7 @@
     if (!thisRun || view.state !== 'running') return false;
     if (!thisRun.ready) {
       thisRun.pending.push(() => thisRun.module.tobixKeyDown(key, code, modifiers));
-      return !(modifiers & (CTRL | META)) && key !== 'F11';
+      return !(modifiers & (CTRL | META)) && !['F5', 'F11', 'F12'].includes(key);
     }
     const taken = thisRun.module.tobixKeyDown(key, code, modifiers);
     wake(thisRun);

@@ -13,16 +13,15 @@ struct NamedKey {
 };
 
 // clang-format off
-constexpr std::array<NamedKey, 27> kNamedKeys = {{
+constexpr std::array<NamedKey, 25> kNamedKeys = {{
   {"Enter", Key::Enter},         {"Escape", Key::Escape},       {"Esc", Key::Escape},
   {"Backspace", Key::Backspace}, {"Tab", Key::Tab},             {"Insert", Key::Insert},
   {"Delete", Key::Delete},       {"Home", Key::Home},           {"End", Key::End},
   {"PageUp", Key::PageUp},       {"PageDown", Key::PageDown},
   {"ArrowUp", Key::Up},          {"ArrowDown", Key::Down},      {"ArrowLeft", Key::Left},
   {"ArrowRight", Key::Right},    {"Clear", Key::Center},
-  {"F1", Key::F1},   {"F2", Key::F2},   {"F3", Key::F3},   {"F4", Key::F4},   {"F5", Key::F5},
+  {"F1", Key::F1},   {"F2", Key::F2},   {"F3", Key::F3},   {"F4", Key::F4},
   {"F6", Key::F6},   {"F7", Key::F7},   {"F8", Key::F8},   {"F9", Key::F9},   {"F10", Key::F10},
-  {"F12", Key::F12},
 }};
 
 // The character of a key's place on a US keyboard (KeyboardEvent.code).
@@ -66,7 +65,9 @@ WebKeyDown MapWebKeyDown(std::string_view key, std::string_view code, unsigned m
   const bool ctrl = (modifiers & kWebCtrl) && !alt_graph;
   const bool alt = (modifiers & kWebAlt) && !alt_graph;
   if (modifiers & kWebMeta) return {};
-  if (key == "F11") return {};  // the browser's fullscreen, as the window's
+  // Fullscreen (as the window's F11), reload and the developer tools: keys
+  // the program gives no meaning.
+  if (key == "F11" || key == "F5" || key == "F12") return {};
 
   if ((key == "Pause" || key == "Cancel") && ctrl) return {Press(Key::Break), true};
   for (const NamedKey& named : kNamedKeys)

@@ -12,9 +12,9 @@
 //   code page 1125; characters the code page lacks are dropped.
 // AltGraph is neither Alt nor Ctrl (some systems report it as both), and
 // nothing with Meta (the Command key) is taken, so that the system's own
-// shortcuts keep working. Neither is F11 (the browser's fullscreen) nor
-// Ctrl+C, Ctrl+V and Ctrl+R (copy, paste, reload): the program gives them no
-// meaning, and a paste arrives as text.
+// shortcuts keep working. Neither are F11, F5 and F12 (fullscreen, reload,
+// the developer tools) nor Ctrl+C, Ctrl+V and Ctrl+R (copy, paste, reload):
+// the program gives them no meaning, and a paste arrives as text.
 #pragma once
 
 #include <cstdint>
