@@ -121,7 +121,7 @@
       },
       wait(timeout) {
         thisRun.ready = true;
-        for (const input of thisRun.pending.splice(0)) input();
+        for (const input of thisRun.pending.splice(0)) input(thisRun.module);
         return new Promise((resolve) => {
           thisRun.wake = resolve;
           if (timeout >= 0) thisRun.timer = clock.after(timeout, () => wake(thisRun));
@@ -138,7 +138,7 @@
         if (run !== thisRun) return;
         view.state = 'ended';
         view.status = status;
-        say('Програму завершено. Натисніть будь-яку клавішу або клацніть, щоб почати знову.');
+        say('Програму завершено. Натисніть будь-яку клавішу, клацніть або торкніться екрана, щоб почати знову.');
       },
     };
   }
@@ -180,7 +180,7 @@
       thisRun.pending.push(input);
       return;
     }
-    input();
+    input(thisRun.module);
     wake(thisRun);
   }
 
@@ -188,7 +188,7 @@
     const thisRun = run;
     if (!thisRun || view.state !== 'running') return false;
     if (!thisRun.ready) {
-      thisRun.pending.push(() => thisRun.module.tobixKeyDown(key, code, modifiers));
+      thisRun.pending.push((module) => module.tobixKeyDown(key, code, modifiers));
       return !(modifiers & (CTRL | META)) && !['F5', 'F11', 'F12'].includes(key);
     }
     const taken = thisRun.module.tobixKeyDown(key, code, modifiers);
@@ -197,11 +197,11 @@
   }
 
   function typeText(text) {
-    if (text) deliver(() => run.module.tobixText(text));
+    if (text) deliver((module) => module.tobixText(text));
   }
 
   function pointer(frameX, frameY, buttons) {
-    deliver(() => run.module.tobixPointer(frameX, frameY, buttons));
+    deliver((module) => module.tobixPointer(frameX, frameY, buttons));
   }
 
   function startAgain() {
