@@ -19,20 +19,23 @@ DESTDIR    ?=
 # The test builds: with the tests, and warnings stopping the build.
 TEST_FLAGS := -DTOBIX_TESTS=ON -DTOBIX_WERROR=ON
 
-.PHONY: all deps test-deps deb-deps run test test-fast install deb clean
+.PHONY: all deps test-deps deb-deps run test test-fast install deb web web-deps clean
 
 all: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 deps:
-	@scripts/install-deps.sh build
+	@TOBIX_BUILD_DIR=$(BUILD) scripts/install-deps.sh build
 
 test-deps:
-	@scripts/install-deps.sh test
+	@TOBIX_BUILD_DIR=$(BUILD) scripts/install-deps.sh test
 
 deb-deps:
 	@scripts/install-deps.sh deb
+
+web-deps:
+	@scripts/install-deps.sh web
 
 run: all
 	@$(BUILD)/tobix $(ARGS)
@@ -74,6 +77,10 @@ deb: deb-deps
 	@cmake --build $(DEB_BUILD) -j $(JOBS)
 	@cd $(DEB_BUILD) && cpack -G DEB
 	@ls $(DEB_BUILD)/*.deb
+
+# The site for browsers in $(BUILD)/web (emscripten; see the README).
+web: web-deps all
+	@cmake --build $(BUILD) --target web
 
 clean:
 	rm -rf $(BUILD)

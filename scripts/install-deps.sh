@@ -3,14 +3,15 @@
 #   install-deps.sh build   building and running the program (the default)
 #   install-deps.sh test    that, and the tools of the tests and the package
 #   install-deps.sh deb     building, and dpkg-dev for making the package
+#   install-deps.sh web     building, and emscripten for the browser's site
 # Installs missing Debian packages when run as root; otherwise names them
 # and stops.
 set -e
 
 what=${1:-build}
 case $what in
-  build | test | deb) ;;
-  *) echo "usage: $0 [build|test|deb]" >&2; exit 2 ;;
+  build | test | deb | web) ;;
+  *) echo "usage: $0 [build|test|deb|web]" >&2; exit 2 ;;
 esac
 
 missing=""
@@ -28,6 +29,11 @@ need libncurses-dev  sh -c 'test -f /usr/include/ncursesw/curses.h || test -f /u
 need libpng-dev      sh -c 'test -f /usr/include/png.h'
 need libjpeg-dev     sh -c 'test -f /usr/include/jpeglib.h'
 need libsdl2-dev     sh -c 'test -f /usr/include/SDL2/SDL.h'
+
+if [ "$what" = web ] || [ "$what" = test ]; then
+  # The site for browsers (make web): Debian's emscripten.
+  need emscripten      command -v emcc
+fi
 
 if [ "$what" = deb ]; then
   need dpkg-dev        command -v dpkg-shlibdeps
@@ -52,11 +58,14 @@ if [ "$what" = test ]; then
   need bash-completion test -f /usr/share/bash-completion/bash_completion
   need dpkg-dev        command -v dpkg-shlibdeps
   need lintian         command -v lintian
+  # The browser tests: Debian's Chromium, and npm for puppeteer-core.
+  need chromium        test -x /usr/bin/chromium
+  need npm             command -v npm
 fi
 
-[ -z "$missing" ] && exit 0
-
-if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+if [ -z "$missing" ]; then
+  :
+elif [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "tobix: installing$missing" >&2
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq >/dev/null
@@ -66,4 +75,14 @@ else
   echo "tobix: these Debian packages are needed:$missing" >&2
   echo "tobix: install them with: sudo apt-get install$missing" >&2
   exit 1
+fi
+
+# The browser tests' puppeteer-core, from npm into the build tree (it
+# downloads no browser: the tests use Debian's Chromium).
+web_test="${TOBIX_BUILD_DIR:-build}/web-test"
+if [ "$what" = test ] && [ ! -f "$web_test/node_modules/puppeteer-core/package.json" ]; then
+  mkdir -p "$web_test"
+  cp tests/web/package.json tests/web/package-lock.json "$web_test/"
+  echo "tobix: installing puppeteer-core into $web_test" >&2
+  (cd "$web_test" && npm ci --no-fund --no-audit --loglevel=error >/dev/null)
 fi

@@ -26,6 +26,9 @@
 #if TOBIX_HAVE_WINDOW
 #include "host/window/window_loader.h"
 #endif
+#if TOBIX_HAVE_WEB
+#include "host/web/web_host.h"
+#endif
 
 namespace {
 
@@ -84,6 +87,9 @@ int main(int argc, char** argv) {
 #endif
 
   std::unique_ptr<pc::Host> host;
+#if TOBIX_HAVE_WEB
+  host = std::make_unique<pc::WebHost>();  // a browser's page: the one display there is
+#endif
 #if TOBIX_HAVE_TERMINAL
   pc::TerminalHost* terminal = nullptr;
 #else
@@ -192,5 +198,8 @@ int main(int argc, char** argv) {
     if (status == 0 && machine.StandardOutput().Failed()) status = 1;
     pc::SetCurrent(nullptr);
   }
+#if TOBIX_HAVE_WEB
+  pc::WebProgramEnded(status);
+#endif
   return status;
 }

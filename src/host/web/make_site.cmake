@@ -1,0 +1,38 @@
+# Puts the site together (cmake -P): the page, the program, the picture
+# file, the icons, and the service worker with the hash of them all in its
+# cache name. Variables: SITE PAGE_DIR PROGRAM_JS PROGRAM_WASM PICTURE_FILE
+# ICON_DIR WEB_ICON_DIR.
+
+file(REMOVE_RECURSE ${SITE})
+file(MAKE_DIRECTORY ${SITE}/icons)
+file(COPY ${PAGE_DIR}/index.html ${PAGE_DIR}/page.js ${PAGE_DIR}/manifest.webmanifest DESTINATION ${SITE})
+file(COPY_FILE ${PROGRAM_JS} ${SITE}/tobix.js)
+file(COPY_FILE ${PROGRAM_WASM} ${SITE}/tobix.wasm)
+if(NOT EXISTS "${PICTURE_FILE}")
+  message(FATAL_ERROR "no picture file at '${PICTURE_FILE}' (the main build paints it)")
+endif()
+file(COPY_FILE ${PICTURE_FILE} ${SITE}/tobix.ovl)
+foreach(size 32 64 128 256)
+  file(COPY_FILE ${ICON_DIR}/${size}/tobix.png ${SITE}/icons/tobix-${size}.png)
+endforeach()
+foreach(size 192 512)
+  file(COPY_FILE ${WEB_ICON_DIR}/${size}/tobix.png ${SITE}/icons/tobix-${size}.png)
+endforeach()
+
+# The page itself is cached under both its names.
+set(files ./ index.html page.js tobix.js tobix.wasm tobix.ovl manifest.webmanifest
+  icons/tobix-32.png icons/tobix-64.png icons/tobix-128.png icons/tobix-192.png icons/tobix-256.png
+  icons/tobix-512.png)
+set(digests "")
+set(quoted "")
+foreach(f ${files})
+  if(NOT f STREQUAL "./")
+    file(SHA256 ${SITE}/${f} digest)
+    string(APPEND digests "${f} ${digest}\n")
+  endif()
+  list(APPEND quoted "'${f}'")
+endforeach()
+string(SHA256 TOBIX_SITE_HASH "${digests}")
+string(SUBSTRING ${TOBIX_SITE_HASH} 0 16 TOBIX_SITE_HASH)
+list(JOIN quoted ", " TOBIX_SITE_FILES)
+configure_file(${PAGE_DIR}/sw.js.in ${SITE}/sw.js @ONLY)

@@ -1,0 +1,62 @@
+# The browser build: run by emcmake (the `web` target of the main build does
+# that), it compiles the virtual PC, the program and the web host to
+# WebAssembly and puts the site together in TOBIX_WEB_SITE. No libpng and no
+# native host here, and nothing from emscripten's ports (they download).
+
+set(TOBIX_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the site is put together")
+set(TOBIX_PICTURE_FILE "" CACHE FILEPATH "The picture file (tobix.ovl) of the main build")
+set(TOBIX_ICON_DIR "" CACHE PATH "The icons of the main build (SIZE/tobix.png)")
+set(TOBIX_WEB_ICON_DIR "" CACHE PATH "The icons in the sizes web app manifests want (SIZE/tobix.png)")
+
+file(GLOB TOBIX_PROGRAM_SOURCES CONFIGURE_DEPENDS
+  src/screen/*.cpp src/words/*.cpp src/practice/*.cpp src/exam/*.cpp src/shell/*.cpp)
+list(FILTER TOBIX_PROGRAM_SOURCES EXCLUDE REGEX "src/shell/main\\.cpp$")
+add_library(tobix_program STATIC ${TOBIX_PROGRAM_SOURCES})
+target_include_directories(tobix_program PUBLIC src)
+target_link_libraries(tobix_program PUBLIC tobix_pc)
+
+set(TOBIX_WEB_DIR ${PROJECT_SOURCE_DIR}/src/host/web)
+add_library(tobix_host_web STATIC
+  ${TOBIX_WEB_DIR}/web_host.cpp ${TOBIX_WEB_DIR}/web_input.cpp ${TOBIX_WEB_DIR}/web_keys.cpp)
+target_link_libraries(tobix_host_web PUBLIC tobix_pc)
+target_compile_definitions(tobix_host_web PUBLIC TOBIX_HAVE_WEB=1)
+
+# EndProgram unwinds with an exception, through waits that Asyncify has put
+# aside and taken up again.
+foreach(target tobix_pc tobix_program tobix_host_web)
+  target_compile_options(${target} PRIVATE -fexceptions)
+endforeach()
+
+add_executable(tobix src/shell/main.cpp)
+target_compile_options(tobix PRIVATE -fexceptions)
+target_link_libraries(tobix PRIVATE tobix_program tobix_host_web)
+set_target_properties(tobix PROPERTIES SUFFIX ".js")
+target_link_options(tobix PRIVATE
+  -fexceptions
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE=1 -sEXPORT_NAME=createTobix -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=[]
+  --post-js ${TOBIX_WEB_DIR}/module_glue.js)
+set_property(TARGET tobix APPEND PROPERTY LINK_DEPENDS ${TOBIX_WEB_DIR}/module_glue.js)
+
+# The site: the page and what it loads, the service worker with a cache
+# name from the hash of all of it.
+file(GLOB TOBIX_WEB_PAGE_FILES CONFIGURE_DEPENDS
+  ${TOBIX_WEB_DIR}/index.html ${TOBIX_WEB_DIR}/page.js
+  ${TOBIX_WEB_DIR}/manifest.webmanifest ${TOBIX_WEB_DIR}/sw.js.in)
+set(TOBIX_WEB_STAMP ${CMAKE_BINARY_DIR}/site.stamp)
+add_custom_command(
+  OUTPUT ${TOBIX_WEB_STAMP}
+  COMMAND ${CMAKE_COMMAND}
+    -DSITE=${TOBIX_WEB_SITE} -DPAGE_DIR=${TOBIX_WEB_DIR}
+    -DPROGRAM_JS=$<TARGET_FILE:tobix> -DPROGRAM_WASM=$<TARGET_FILE_DIR:tobix>/tobix.wasm
+    -DPICTURE_FILE=${TOBIX_PICTURE_FILE} -DICON_DIR=${TOBIX_ICON_DIR} -DWEB_ICON_DIR=${TOBIX_WEB_ICON_DIR}
+    -P ${TOBIX_WEB_DIR}/make_site.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${TOBIX_WEB_STAMP}
+  DEPENDS tobix ${TOBIX_WEB_PAGE_FILES} ${TOBIX_WEB_DIR}/make_site.cmake ${TOBIX_PICTURE_FILE}
+    ${TOBIX_ICON_DIR}/256/tobix.png ${TOBIX_WEB_ICON_DIR}/512/tobix.png
+  COMMENT "Putting the site together in ${TOBIX_WEB_SITE}"
+  VERBATIM)
+add_custom_target(site ALL DEPENDS ${TOBIX_WEB_STAMP})

@@ -1,0 +1,184 @@
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/machine.h"
+
+// The page's side (page.js puts Module.tobixPage in place before the
+// program starts).
+// clang-format off
+EM_JS(void, tobix_page_show, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+  Module.tobixPage.show(HEAPU8, rgba, width, height, x, y, w, h);
+});
+EM_JS(void, tobix_page_cursor, (int visible, int x, int y, int height, int rgb), {
+  Module.tobixPage.cursor(HEAPU8, visible, x, y, height, rgb);
+});
+EM_ASYNC_JS(void, tobix_page_wait, (int timeout_ms), {
+  await Module.tobixPage.wait(timeout_ms);
+});
+EM_JS(double, tobix_page_now, (), { return Module.tobixPage.now(); });
+EM_JS(double, tobix_page_time_of_day, (), { return Module.tobixPage.timeOfDay(); });
+EM_JS(void, tobix_page_bell, (), { Module.tobixPage.bell(); });
+EM_JS(void, tobix_page_ended, (int status), { Module.tobixPage.ended(status); });
+// clang-format on
+
+namespace pc {
+namespace {
+
+WebHost* ActiveHost = nullptr;
+
+// Whether characters with attribute bit 7 blink on this screen.
+bool TextBlinks(const Machine& machine) {
+  if (machine.InGraphicsMode() || !machine.Blinking()) return false;
+  for (int row = 0; row < machine.TextRows(); ++row)
+    for (int column = 0; column < kTextColumns; ++column)
+      if (machine.DisplayedCell(row, column) & 0x8000) return true;
+  return false;
+}
+
+// The smallest rectangle in which the two images (of one size) differ;
+// empty (w = 0) when they are the same.
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+Rect Difference(const RgbImage& a, const RgbImage& b) {
+  const size_t stride = static_cast<size_t>(a.width) * 3;
+  int top = -1, bottom = -1;
+  for (int y = 0; y < a.height; ++y) {
+    if (!std::equal(a.pixels.begin() + static_cast<ptrdiff_t>(y * stride),
+                    a.pixels.begin() + static_cast<ptrdiff_t>((y + 1) * stride),
+                    b.pixels.begin() + static_cast<ptrdiff_t>(y * stride))) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  }
+  if (top < 0) return {};
+  int left = a.width, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const uint8_t* pa = a.pixels.data() + y * stride;
+    const uint8_t* pb = b.pixels.data() + y * stride;
+    for (int x = 0; x < left; ++x)
+      if (std::memcmp(pa + x * 3, pb + x * 3, 3) != 0) {
+        left = x;
+        break;
+      }
+    for (int x = a.width - 1; x > right; --x)
+      if (std::memcmp(pa + x * 3, pb + x * 3, 3) != 0) {
+        right = x;
+        break;
+      }
+  }
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
+WebHost::WebHost() { ActiveHost = this; }
+
+WebHost::~WebHost() {
+  if (ActiveHost == this) ActiveHost = nullptr;
+}
+
+uint64_t WebHost::MonotonicMs() { return static_cast<uint64_t>(tobix_page_now()); }
+
+uint32_t WebHost::TimeOfDayMs() { return static_cast<uint32_t>(tobix_page_time_of_day()); }
+
+void WebHost::Bell() { tobix_page_bell(); }
+
+void WebHost::Present(const Machine& machine) {
+  // Drawn at a moment of the same text blink phase with the cursor off: the
+  // page draws the cursor itself.
+  const uint64_t now = MonotonicMs();
+  const uint64_t cursor_off = (now / kCursorBlinkHalfPeriodMs | 1) * kCursorBlinkHalfPeriodMs;
+  RenderScreen(machine, cursor_off, next_);
+
+  Rect changed;
+  if (!shown_ || next_.width != frame_.width || next_.height != frame_.height) {
+    changed = {0, 0, next_.width, next_.height};
+    rgba_.assign(static_cast<size_t>(next_.width) * next_.height * 4, 255);
+  } else {
+    changed = Difference(next_, frame_);
+  }
+  if (changed.w > 0) {
+    std::swap(frame_, next_);
+    for (int y = changed.y; y < changed.y + changed.h; ++y) {
+      const uint8_t* from = frame_.pixels.data() + (static_cast<size_t>(y) * frame_.width + changed.x) * 3;
+      uint8_t* to = rgba_.data() + (static_cast<size_t>(y) * frame_.width + changed.x) * 4;
+      for (int x = 0; x < changed.w; ++x, from += 3, to += 4) {
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+      }
+    }
+    shown_ = true;
+    tobix_page_show(rgba_.data(), frame_.width, frame_.height, changed.x, changed.y, changed.w, changed.h);
+  }
+
+  Cursor cursor;
+  const int row = machine.CursorRow(), column = machine.CursorColumn();
+  if (machine.CursorVisible() && row < machine.TextRows() && column < kTextColumns) {
+    const int first = machine.CursorShape() >> 8 & 0x1F;
+    const int last = std::min(machine.CursorShape() & 0x1F, kCellHeight - 1);
+    if (first <= last) {
+      cursor.visible = true;
+      cursor.x = column * kCellWidth;
+      cursor.y = row * kCellHeight + first;
+      cursor.height = last - first + 1;
+      cursor.colour = DacColour(machine, static_cast<uint8_t>(machine.DisplayedCell(row, column) >> 8 & 0x0F));
+    }
+  }
+  // A new frame under the cursor took its scan lines away: draw them again.
+  if (cursor != cursor_ || (changed.w > 0 && cursor.visible)) {
+    cursor_ = cursor;
+    tobix_page_cursor(cursor.visible, cursor.x, cursor.y, cursor.height,
+                      cursor.colour.red << 16 | cursor.colour.green << 8 | cursor.colour.blue);
+  }
+}
+
+void WebHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
+  const uint64_t before = machine.InputEvents();
+  const bool forever = timeout_ms < 0;
+  const uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(std::max(timeout_ms, 0));
+  for (;;) {
+    input_.DeliverTo(machine);
+    if (machine.InputEvents() != before) return;
+    const uint64_t now = MonotonicMs();
+    if (!forever && now >= deadline) return;
+    int wait = forever ? -1 : static_cast<int>(deadline - now);
+    const bool blinks = TextBlinks(machine);
+    const uint64_t blink_due = blinks ? NextBlinkChange(machine, now) : 0;
+    if (blinks) {
+      const int until = static_cast<int>(blink_due - now);
+      wait = wait < 0 ? until : std::min(wait, until);
+    }
+    tobix_page_wait(wait);
+    if (blinks && MonotonicMs() >= blink_due) Present(machine);
+  }
+}
+
+void WebProgramEnded(int status) { tobix_page_ended(status); }
+
+}  // namespace pc
+
+// The page's input, called from its event handlers.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int tobix_key_down(const char* key, const char* code, unsigned modifiers) {
+  if (!pc::ActiveHost) return 0;
+  return pc::ActiveHost->input().KeyDown(key, code, modifiers) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void tobix_text(const char* utf8) {
+  if (pc::ActiveHost) pc::ActiveHost->input().Text(utf8);
+}
+
+// x and y in pixels of the frame the page shows.
+EMSCRIPTEN_KEEPALIVE void tobix_pointer(int x, int y, unsigned buttons) {
+  if (!pc::ActiveHost) return;
+  pc::ActiveHost->input().Pointer(x, y, pc::ActiveHost->frame_width(), pc::ActiveHost->frame_height(), buttons);
+}
+
+}  // extern "C"

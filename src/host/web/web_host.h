@@ -1,0 +1,66 @@
+// The web host: the virtual PC drawn pixel for pixel on a page's canvas, in
+// a browser, as a VGA adapter would show it (the renderer of
+// src/pc/renderer.h, as the desktop window uses).
+//
+// The page (page.js) owns the canvas and the browser's events; this side
+// renders, hands the page the rectangle of the frame that changed, and waits.
+// A wait is an asynchronous one (Asyncify): the program's stack is put aside
+// and the browser runs until input arrives or the timeout's timer fires, so
+// a waiting program costs the page nothing. Input comes in through the
+// functions exported below (tobix_key_down and the rest), which the page
+// calls from its event handlers, while the program waits or between its
+// steps; it is queued (web_input.h) and fed to the machine at the next wait.
+//
+// The text cursor blinks on the page alone: the frame is drawn without it
+// and the page draws or clears the cursor's scan lines on a timer, so a
+// blink costs one cell, not a frame. Blinking characters, when a screen has
+// them, are drawn here at each change of their phase.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/web/web_input.h"
+#include "pc/host.h"
+#include "pc/renderer.h"
+
+namespace pc {
+
+class WebHost : public Host {
+ public:
+  WebHost();
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  void Present(const Machine& machine) override;
+  void Wait(Machine& machine, WaitReason reason, int timeout_ms) override;
+  uint64_t MonotonicMs() override;
+  uint32_t TimeOfDayMs() override;
+  void Bell() override;
+  bool HasMouse() const override { return true; }
+
+  WebInput& input() { return input_; }
+  int frame_width() const { return frame_.width; }
+  int frame_height() const { return frame_.height; }
+
+ private:
+  struct Cursor {
+    bool visible = false;
+    int x = 0, y = 0, height = 0;  // frame pixels: the scan lines drawn
+    Rgb colour;
+    friend bool operator==(const Cursor&, const Cursor&) = default;
+  };
+
+  WebInput input_;
+  RgbImage frame_;            // what the canvas shows (without the cursor)
+  RgbImage next_;             // the frame being rendered
+  std::vector<uint8_t> rgba_;  // frame_ as the canvas takes it
+  Cursor cursor_;
+  bool shown_ = false;
+};
+
+// Tells the page that the program has ended, with its exit status.
+void WebProgramEnded(int status);
+
+}  // namespace pc

@@ -1,0 +1,103 @@
+#include "host/web/web_keys.h"
+
+#include <array>
+
+#include "pc/cp1125.h"
+
+namespace pc {
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  Key key;
+};
+
+// clang-format off
+constexpr std::array<NamedKey, 25> kNamedKeys = {{
+  {"Enter", Key::Enter},         {"Escape", Key::Escape},       {"Esc", Key::Escape},
+  {"Backspace", Key::Backspace}, {"Tab", Key::Tab},             {"Insert", Key::Insert},
+  {"Delete", Key::Delete},       {"Home", Key::Home},           {"End", Key::End},
+  {"PageUp", Key::PageUp},       {"PageDown", Key::PageDown},
+  {"ArrowUp", Key::Up},          {"ArrowDown", Key::Down},      {"ArrowLeft", Key::Left},
+  {"ArrowRight", Key::Right},    {"Clear", Key::Center},
+  {"F1", Key::F1},   {"F2", Key::F2},   {"F3", Key::F3},   {"F4", Key::F4},
+  {"F6", Key::F6},   {"F7", Key::F7},   {"F8", Key::F8},   {"F9", Key::F9},   {"F10", Key::F10},
+}};
+
+// The character of a key's place on a US keyboard (KeyboardEvent.code).
+constexpr std::array<std::pair<std::string_view, char>, 13> kPlaces = {{
+  {"Minus", '-'}, {"Equal", '='}, {"BracketLeft", '['}, {"BracketRight", ']'}, {"Backslash", '\\'},
+  {"Semicolon", ';'}, {"Quote", '\''}, {"Backquote", '`'}, {"Comma", ','}, {"Period", '.'},
+  {"Slash", '/'}, {"Space", ' '}, {"IntlBackslash", '\\'},
+}};
+// clang-format on
+
+std::optional<uint8_t> CharacterOfPlace(std::string_view code) {
+  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z')
+    return static_cast<uint8_t>(code[3] - 'A' + 'a');
+  if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9')
+    return static_cast<uint8_t>(code[5]);
+  for (const auto& [name, character] : kPlaces)
+    if (name == code) return static_cast<uint8_t>(character);
+  return std::nullopt;
+}
+
+// The one character `key` names, if it names one.
+std::optional<char32_t> SingleCharacter(std::string_view key) {
+  Utf8Decoder decoder;
+  std::optional<char32_t> result;
+  for (char byte : key) {
+    std::optional<char32_t> c = decoder.Feed(static_cast<uint8_t>(byte));
+    if (!c) continue;
+    if (result) return std::nullopt;
+    result = c;
+  }
+  if (decoder.InSequence()) return std::nullopt;
+  return result;
+}
+
+}  // namespace
+
+WebKeyDown MapWebKeyDown(std::string_view key, std::string_view code, unsigned modifiers) {
+  // AltGraph types characters; some systems report it as Ctrl and Alt too.
+  const bool alt_graph = modifiers & kWebAltGraph;
+  const bool shift = modifiers & kWebShift;
+  const bool ctrl = (modifiers & kWebCtrl) && !alt_graph;
+  const bool alt = (modifiers & kWebAlt) && !alt_graph;
+  if (modifiers & kWebMeta) return {};
+  // Fullscreen (as the window's F11), reload and the developer tools: keys
+  // the program gives no meaning.
+  if (key == "F11" || key == "F5" || key == "F12") return {};
+
+  if ((key == "Pause" || key == "Cancel") && ctrl) return {Press(Key::Break), true};
+  for (const NamedKey& named : kNamedKeys)
+    if (named.name == key) return {Press(named.key, shift, ctrl, alt), true};
+
+  if (ctrl || alt) {
+    std::optional<uint8_t> character = CharacterOfPlace(code);
+    if (!character) return {};
+    if (ctrl && !alt && (*character == 'c' || *character == 'v' || *character == 'r')) return {};
+    return {KeyEvent{Key::Character, *character, shift, ctrl, alt}, true};
+  }
+
+  // A key that types: its character, when the code page has it. One the
+  // code page lacks is still taken, so that it types nothing anywhere.
+  std::optional<char32_t> character = SingleCharacter(key);
+  if (!character || *character < 0x20 || *character == 0x7F) return {};
+  std::optional<uint8_t> byte = UnicodeToCp1125(*character);
+  if (!byte) return {std::nullopt, true};
+  return {Typed(*byte), true};
+}
+
+std::vector<KeyEvent> MapWebText(std::string_view utf8) {
+  std::vector<KeyEvent> events;
+  Utf8Decoder decoder;
+  for (char byte : utf8) {
+    std::optional<char32_t> c = decoder.Feed(static_cast<uint8_t>(byte));
+    if (!c || *c < 0x20 || *c == 0x7F) continue;
+    if (std::optional<uint8_t> code = UnicodeToCp1125(*c)) events.push_back(Typed(*code));
+  }
+  return events;
+}
+
+}  // namespace pc

@@ -1,0 +1,50 @@
+// Keys of the web host: the browser's keydown and text events turned into
+// the key events of the virtual PC. Pure: no page and no browser state.
+//
+// A keydown names the key twice: `key`, what the layout makes of it (a key
+// name such as "ArrowUp" or "F3", or the character typed), and `code`, the
+// physical key ("KeyX", "Digit1"). The split follows the window host's:
+// - Special keys (Enter, Esc, Backspace, Tab, the cursor block, the function
+//   keys, keypad 5 without NumLock) come from `key`, modifiers and all.
+// - Ctrl or Alt with a character key comes from `code`, the key's place on
+//   a US keyboard, whatever the layout: Alt with the Ukrainian ч is Alt+X.
+// - Everything else that names one character is typed text, converted to
+//   code page 1125; characters the code page lacks are dropped.
+// AltGraph is neither Alt nor Ctrl (some systems report it as both), and
+// nothing with Meta (the Command key) is taken, so that the system's own
+// shortcuts keep working. Neither are F11, F5 and F12 (fullscreen, reload,
+// the developer tools) nor Ctrl+C, Ctrl+V and Ctrl+R (copy, paste, reload):
+// the program gives them no meaning, and a paste arrives as text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "pc/keys.h"
+
+namespace pc {
+
+// Modifier bits as the page passes them.
+inline constexpr unsigned kWebShift = 1;
+inline constexpr unsigned kWebCtrl = 2;
+inline constexpr unsigned kWebAlt = 4;
+inline constexpr unsigned kWebMeta = 8;
+inline constexpr unsigned kWebAltGraph = 16;
+
+struct WebKeyDown {
+  std::optional<KeyEvent> key;  // for the machine
+  bool taken = false;           // the program has the key: the browser's default action is prevented
+
+  friend bool operator==(const WebKeyDown&, const WebKeyDown&) = default;
+};
+
+WebKeyDown MapWebKeyDown(std::string_view key, std::string_view code, unsigned modifiers);
+
+// Text typed, pasted or put in by an on-screen keyboard: one key event per
+// character the code page has. Control characters (line ends included) are
+// dropped: a pasted line types its words and leaves Enter to the learner.
+std::vector<KeyEvent> MapWebText(std::string_view utf8);
+
+}  // namespace pc

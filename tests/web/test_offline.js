@@ -1,0 +1,128 @@
+'use strict';
+// The site without a network: after a first visit the service worker serves
+// it, offline and with the server gone; a new build (the site put together
+// again from a changed page) replaces the cache; nothing comes from another
+// site.
+const assert = require('assert');
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { test, before, after } = require('node:test');
+const web = require('./web_support');
+const { serve } = require('./server');
+
+const SOURCE = process.env.TOBIX_SOURCE || path.join(__dirname, '../..');
+const BUILD = process.env.TOBIX_BUILD || path.join(SOURCE, 'build');
+const CMAKE = process.env.TOBIX_CMAKE || 'cmake';
+
+let session, root, server, port;
+before(async () => {
+  session = await web.launch();
+  root = fs.mkdtempSync(path.join(os.tmpdir(), 'tobix-web-site-'));
+  fs.cpSync(web.SITE, root, { recursive: true });
+  server = await serve(root);
+  port = server.address().port;
+});
+after(async () => {
+  await session.close();
+  await stop();
+  fs.rmSync(root, { recursive: true, force: true });
+});
+
+async function stop() {
+  if (!server) return;
+  await new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  server = null;
+}
+
+async function cacheNames(page) {
+  return page.evaluate(() => caches.keys());
+}
+
+// The site put together again as the build does, from a copy of the page's
+// sources with index.html changed.
+function rebuild(marker) {
+  const pageDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tobix-web-page-'));
+  fs.cpSync(path.join(SOURCE, 'src/host/web'), pageDir, { recursive: true });
+  const index = path.join(pageDir, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('</body>', `<!-- ${marker} -->\n</body>`));
+  const program = fs.mkdtempSync(path.join(os.tmpdir(), 'tobix-web-program-'));
+  fs.copyFileSync(path.join(root, 'tobix.js'), path.join(program, 'tobix.js'));
+  fs.copyFileSync(path.join(root, 'tobix.wasm'), path.join(program, 'tobix.wasm'));
+  fs.copyFileSync(path.join(root, 'tobix.ovl'), path.join(program, 'tobix.ovl'));
+  childProcess.execFileSync(CMAKE, [`-DSITE=${root}`, `-DPAGE_DIR=${pageDir}`,
+    `-DPROGRAM_JS=${path.join(program, 'tobix.js')}`, `-DPROGRAM_WASM=${path.join(program, 'tobix.wasm')}`,
+    `-DPICTURE_FILE=${path.join(program, 'tobix.ovl')}`, `-DICON_DIR=${path.join(BUILD, 'icons')}`,
+    `-DWEB_ICON_DIR=${path.join(BUILD, 'web-icons')}`, '-P', path.join(pageDir, 'make_site.cmake')]);
+  fs.rmSync(pageDir, { recursive: true, force: true });
+  fs.rmSync(program, { recursive: true, force: true });
+}
+
+test('after a first visit the page works offline and with the server gone; a new build replaces the cache', async () => {
+  const context = await session.browser.createBrowserContext();
+  const foreign = [];
+  const page = await context.newPage();
+  page.on('request', (request) => {
+    if (!request.url().startsWith(`http://127.0.0.1:${port}/`)) foreign.push(request.url());
+  });
+  const base = `http://127.0.0.1:${port}/`;
+  await page.goto(base, { waitUntil: 'load' });
+  await web.waitUntil('the service worker in control', () =>
+    page.evaluate(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)));
+  const first = await cacheNames(page);
+  assert.strictEqual(first.length, 1);
+  assert.match(first[0], /^tobix-[0-9a-f]{16}$/);
+  const cached = await page.evaluate((name) => caches.open(name).then((c) => c.keys()).then((k) => k.length), first[0]);
+  assert.strictEqual(cached, 13);
+  // The manifest names the page and icons the site has, all of them cached.
+  const manifest = await page.evaluate((name) => caches.open(name).then(async (cache) => {
+    const m = await (await cache.match('manifest.webmanifest')).json();
+    const icons = await Promise.all(m.icons.map((icon) => cache.match(icon.src).then((r) => !!r)));
+    return { lang: m.lang, start: m.start_url, icons, linked: !!document.querySelector('link[rel=manifest]') };
+  }), first[0]);
+  assert.deepStrictEqual(manifest, { lang: 'uk', start: './', icons: Array(6).fill(true), linked: true });
+
+  // Offline: the page, the program and its pictures come from the cache.
+  await page.setOfflineMode(true);
+  const offline = await web.openPage(session, { context, base, query: '?rows=50', offline: true });
+  await web.waitForFrame(offline, web.expectedFrame([], { rows: 50 }));
+  const pictures = await offline.evaluate(() => fetch('tobix.ovl').then((r) => r.arrayBuffer()).then((b) => b.byteLength));
+  assert.strictEqual(pictures, fs.statSync(path.join(root, 'tobix.ovl')).size);
+  assert.deepStrictEqual(offline.errors, []);
+  await offline.close();
+
+  // Control: without the service worker's cache the same page cannot load.
+  const bare = await session.browser.createBrowserContext();
+  const control = await bare.newPage();
+  await control.setOfflineMode(true);
+  const failed = await control.goto(base, { timeout: 5000 }).then(() => null, (error) => error.message);
+  assert.match(String(failed), /ERR_INTERNET_DISCONNECTED/);
+  await bare.close();
+
+  // The server gone altogether.
+  await page.setOfflineMode(false);
+  await stop();
+  const gone = await web.openPage(session, { context, base });
+  await web.waitForFrame(gone, web.expectedFrame([]));
+  await gone.close();
+
+  // A new build: the service worker finds a new cache name and puts the new
+  // files in place of the old.
+  rebuild('a newer build');
+  server = await serve(root, port);
+  await page.reload({ waitUntil: 'load' });
+  await web.waitUntil('the new cache alone', async () => {
+    const names = await cacheNames(page);
+    return names.length === 1 && names[0] !== first[0];
+  }, { timeout: 15000 });
+  await stop();
+  await page.reload({ waitUntil: 'load' });
+  const html = await page.content();
+  assert.ok(html.includes('a newer build'), 'the new page is not the one served');
+  assert.deepStrictEqual(foreign, [], 'requests to other sites');
+  await context.close();
+});
