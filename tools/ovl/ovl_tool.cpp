@@ -38,7 +38,9 @@ SYNOPSIS
 DESCRIPTION
     Tobix rewards a test without a single mistake with a show of pictures
     read from the picture file tobix.ovl. It looks for the file in the
-    current directory, then beside the program, then in its data directory.
+    current directory, beside the program, in ../share/tobix from it, in
+    $XDG_DATA_HOME/tobix and each $XDG_DATA_DIRS/tobix, then in the data
+    directory it was built for (see tobix(1), FILES).
     A picture file is a plain sequence of records of 64,768 bytes, one per
     picture: a palette of 256 colours, each three VGA DAC levels 0..63
     (red, green, blue), then 320x200 palette indices, top row first.
