@@ -19,42 +19,10 @@ RECORD_BYTES = 768 + 320 * 200
 
 class Reward(unittest.TestCase):
     def test_perfect_test_shows_the_pictures(self):
-        english = play.english_of(BINARY)
-        ukrainian = play.ukrainian_of(BINARY)
         with tt.Session(BINARY, term="xterm-256color") as s:
-            s.wait_for_text(play.MENU_TITLE)
-            play.wait_menu_item(s, 1)
-            s.send_keys("Down", "Down")
-            play.wait_menu_item(s, 3)
-            s.send_keys("Enter")
-
-            # The typing stage: a new word comes after each answer.
-            asked = None
-            for n in range(168):
-                asked = s.wait_until(lambda: (lambda w: w if w not in (None, asked) else None)(play.question(s)),
-                                     timeout=TIMEOUT, what="typed word %d" % (n + 1))
-                s.send_text(english[asked])
-                s.send_keys("Enter")
-
-            # The choice stage: the bar is moved to the right translation.
-            asked = None
-            rows = range(play.CHOICE_FIRST_ROW, play.CHOICE_FIRST_ROW + 11)
-            for n in range(169):
-                def ready():
-                    word = play.question(s, play.CHOICE_QUESTION)
-                    if word in (None, asked):
-                        return None
-                    bar = play.unique_background(s.cells(), rows, columns=(25, 42, 60))
-                    return (word, bar) if bar is not None else None
-
-                asked, bar = s.wait_until(ready, timeout=TIMEOUT, what="chosen word %d" % (n + 1))
-                offered = [row[22:62].strip() for row in s.text()[play.CHOICE_FIRST_ROW:play.CHOICE_FIRST_ROW + 11]]
-                self.assertEqual(offered.count(ukrainian[asked]), 1, offered)
-                target = offered.index(ukrainian[asked])
-                moves = ["Down"] * (target - bar) if target > bar else ["Up"] * (bar - target)
-                s.send_keys(*(moves + ["Enter"]))
-
-            s.wait_for_text("5.0", timeout=TIMEOUT)
+            play.play_perfect_test(
+                s, BINARY, TIMEOUT,
+                check_offered=lambda offered, right: self.assertEqual(offered.count(right), 1, offered))
             s.wait_stable(quiet=0.2, timeout=TIMEOUT)
             s.send_keys("Space")
             s.wait_for_text(" Поздоровляю ", timeout=TIMEOUT)

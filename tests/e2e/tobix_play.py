@@ -98,3 +98,45 @@ def field(session):
     x, y, shown = session.cursor()
     row = session.text()[y]
     return row[8:70].rstrip(), x - 8
+
+
+def play_perfect_test(session, binary, timeout, check_offered=None):
+    """Answers the whole test right from the main menu, up to the mark 5.0.
+
+    check_offered, if given, is called with the eleven translations offered
+    and the one asked for, before each choice."""
+    english = english_of(binary)
+    ukrainian = ukrainian_of(binary)
+    session.wait_for_text(MENU_TITLE)
+    wait_menu_item(session, 1)
+    session.send_keys("Down", "Down")
+    wait_menu_item(session, 3)
+    session.send_keys("Enter")
+
+    # The typing stage: a new word comes after each answer.
+    asked = None
+    for n in range(168):
+        asked = session.wait_until(lambda: (lambda w: w if w not in (None, asked) else None)(question(session)),
+                                   timeout=timeout, what="typed word %d" % (n + 1))
+        session.send_text(english[asked])
+        session.send_keys("Enter")
+
+    # The choice stage: the bar is moved to the right translation.
+    asked = None
+    rows = range(CHOICE_FIRST_ROW, CHOICE_FIRST_ROW + 11)
+    for n in range(169):
+        def ready():
+            word = question(session, CHOICE_QUESTION)
+            if word in (None, asked):
+                return None
+            bar = unique_background(session.cells(), rows, columns=(25, 42, 60))
+            return (word, bar) if bar is not None else None
+
+        asked, bar = session.wait_until(ready, timeout=timeout, what="chosen word %d" % (n + 1))
+        offered = [row[22:62].strip() for row in session.text()[CHOICE_FIRST_ROW:CHOICE_FIRST_ROW + 11]]
+        if check_offered:
+            check_offered(offered, ukrainian[asked])
+        target = offered.index(ukrainian[asked])
+        moves = ["Down"] * (target - bar) if target > bar else ["Up"] * (bar - target)
+        session.send_keys(*(moves + ["Enter"]))
+    session.wait_for_text("5.0", timeout=timeout)

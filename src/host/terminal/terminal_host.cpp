@@ -267,6 +267,23 @@ constexpr char kAlternateOff[] = "\x1b[?1049l";
 
 const char* TermName() { return std::getenv("TERM"); }
 
+// Reading the terminfo entry is the dearest step of a start, and the entry
+// does not change while the program runs: it is read once for each TERM.
+// (The controls do not depend on which descriptor setupterm is given.)
+const TerminalChoice& ChoiceForTerm(int fd) {
+  static std::string cached_name;
+  static TerminalChoice cached_choice;
+  static bool cached = false;
+  const char* term = TermName();
+  std::string name = term ? term : "";
+  if (!cached || name != cached_name) {
+    cached_choice = ChooseTerminal(term, fd);
+    cached_name = name;
+    cached = true;
+  }
+  return cached_choice;
+}
+
 bool IsAsciiLocale() {
   const char* charset = nl_langinfo(CODESET);
   return !charset || std::strcmp(charset, "ANSI_X3.4-1968") == 0 || std::strcmp(charset, "ASCII") == 0;
@@ -333,7 +350,7 @@ struct TerminalHost::Screen {
 };
 
 TerminalHost::TerminalHost() {
-  TerminalChoice choice = ChooseTerminal(TermName(), -1);
+  const TerminalChoice& choice = ChoiceForTerm(-1);
   has_mouse_ = choice.controls.usable && choice.controls.mouse;
   input_.SetEscapeDelay(EscapeDelayFrom(std::getenv("ESCDELAY")));
 }
@@ -390,7 +407,7 @@ bool TerminalHost::Take() {
   }
   auto screen = std::make_unique<Screen>();
   screen->tty = tty;
-  TerminalChoice choice = ChooseTerminal(TermName(), tty);
+  const TerminalChoice& choice = ChoiceForTerm(tty);
   screen->controls = choice.controls;
   screen->built_in = choice.built_in;
   if (!screen->controls.usable || ::tcgetattr(tty, &screen->saved) != 0) {
@@ -757,7 +774,7 @@ void TerminalHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
 std::string TerminalProblem() {
   int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (tty < 0) return NoTerminalProblem();
-  TerminalChoice choice = ChooseTerminal(TermName(), tty);
+  const TerminalChoice& choice = ChoiceForTerm(tty);
   ::close(tty);
   return choice.problem;
 }
