@@ -38,27 +38,29 @@ void WritePlain(const char* text) {
   for (const char* p = text; *p; ++p) DosWriteChar(static_cast<uint8_t>(*p));
 }
 
-#if !TOBIX_HAVE_TERMINAL
-// A host for a process that has no screen at all: what needs no screen (the
-// listing, the usage text) runs; showing or waiting ends the program.
+// A host for a process with nothing to show the screen on (no terminal host
+// in the build, or a window asked for that cannot be opened): what needs no
+// screen (the listing, the usage text) runs; showing or waiting ends the
+// program, and why is kept for the message.
 class NoScreenHost : public pc::Host {
  public:
+  explicit NoScreenHost(std::string why) : why_(std::move(why)) {}
   void Present(const pc::Machine&) override { Fail(); }
   void Wait(pc::Machine&, pc::WaitReason, int) override { Fail(); }
   uint64_t MonotonicMs() override { return 0; }
   uint32_t TimeOfDayMs() override { return 0; }
   void Bell() override {}
   bool HasMouse() const override { return false; }
-  bool failed() const { return failed_; }
+  std::string failure() const { return failed_ ? why_ : std::string(); }
 
  private:
   [[noreturn]] void Fail() {
     failed_ = true;
     throw pc::ProgramEnd{1};
   }
+  std::string why_;
   bool failed_ = false;
 };
-#endif
 
 }  // namespace
 
@@ -92,9 +94,8 @@ int main(int argc, char** argv) {
 #endif
 #if TOBIX_HAVE_TERMINAL
   pc::TerminalHost* terminal = nullptr;
-#else
-  NoScreenHost* no_screen = nullptr;
 #endif
+  NoScreenHost* no_screen = nullptr;
 #if TOBIX_HAVE_WINDOW
   // The window host is a module, loaded only when a window is wanted. A
   // desktop launcher starts the program with no controlling terminal.
@@ -122,25 +123,29 @@ int main(int argc, char** argv) {
 #endif
   if (use_window) {
     std::string why;
-    config.display_available = window->Available(&why);
-    if (!config.display_available) std::fprintf(stderr, "tobix: no window can be opened: %s\n", why.c_str());
-    host = window->MakeHost();
-    if (!host) {
-      std::fprintf(stderr, "tobix: the window host could not be made\n");
-      return 1;
+    if (window->Available(&why)) {
+      host = window->MakeHost();
+      if (!host) {
+        std::fprintf(stderr, "tobix: the window host could not be made\n");
+        return 1;
+      }
+    } else {
+      auto no_screen_host = std::make_unique<NoScreenHost>("no window can be opened: " + why);
+      no_screen = no_screen_host.get();
+      host = std::move(no_screen_host);
     }
   }
 #endif
+  // The adapter always has its text mode; only showing it needs a terminal
+  // or a window, and the host ends the program when it has neither.
+  config.display_available = true;
   if (!host) {
-    // The adapter always has its text mode; only showing it needs a
-    // terminal, and the host ends the program when it has none.
-    config.display_available = true;
 #if TOBIX_HAVE_TERMINAL
     auto terminal_host = std::make_unique<pc::TerminalHost>();
     terminal = terminal_host.get();
     host = std::move(terminal_host);
 #else
-    auto no_screen_host = std::make_unique<NoScreenHost>();
+    auto no_screen_host = std::make_unique<NoScreenHost>("this build has no terminal host");
     no_screen = no_screen_host.get();
     host = std::move(no_screen_host);
 #endif
@@ -176,9 +181,8 @@ int main(int argc, char** argv) {
 #if TOBIX_HAVE_TERMINAL
     if (terminal) terminal->Restore();
     if (terminal && !terminal->failure().empty()) missing = terminal->failure();
-#else
-    if (no_screen && no_screen->failed()) missing = "this build has no terminal host";
 #endif
+    if (no_screen) missing = no_screen->failure();
     if (!missing.empty()) {
       ReportUnsupportedMode();
       status = 1;
@@ -191,6 +195,9 @@ int main(int argc, char** argv) {
 #else
       const char* window = "";
 #endif
+      // A window that was asked for and cannot be opened: the hint is the
+      // terminal, which needs nothing else.
+      if (options.display == DisplayChoice::Window) window = "";
       bool no_terminal = !isatty(0) && !isatty(1);
       std::fprintf(stderr, "tobix: cannot show the screen: %s%s\n", missing.c_str(),
                    no_terminal ? (std::string("; start it in a terminal") + window).c_str() : "");

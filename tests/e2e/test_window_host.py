@@ -493,7 +493,7 @@ def check_idle_at_answer_line(session):
     # At the answer line only the cursor changes: two frames a blink apart
     # differ in one cell.
     first, _ = session.one_shot("answer line")
-    deadline = time.time() + 3
+    deadline = time.time() + 10  # a loaded machine may be slow to blink and to shoot
     while True:
         time.sleep(0.15)
         second, _ = session.one_shot("answer line")

@@ -91,10 +91,17 @@ class WindowModule(unittest.TestCase):
                 os.symlink(program, link)
                 result = run(link, "--display=window", "--version")
                 if place:
-                    # Loaded: it was asked whether a window can be opened.
+                    # Loaded, and no window can be opened: what needs no
+                    # screen still runs; a start that needs it says why.
                     self.assertEqual(result.returncode, 0, result.stderr)
                     self.assertTrue(result.stdout.startswith("tobix "), result.stdout)
-                    self.assertIn("no window can be opened", result.stderr)
+                    listing = run(link, "--display=window", "/dic")
+                    self.assertEqual(listing.returncode, 0, listing.stderr)
+                    self.assertIn("apple", listing.stdout)
+                    started = run(link, "--display=window")
+                    self.assertEqual(started.returncode, 1)
+                    self.assertIn(NO_SCREEN, started.stderr)
+                    self.assertIn("no window can be opened", started.stderr)
                 else:
                     self.assertEqual(result.returncode, 2)
                     self.assertEqual(result.stdout, "")
