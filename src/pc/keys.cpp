@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "pc/cp1125.h"
+
 namespace pc {
 namespace {
 
@@ -144,6 +146,17 @@ std::optional<BiosKey> BiosKeyFor(const KeyEvent& event) {
     return code;
   }
   return std::nullopt;
+}
+
+std::vector<KeyEvent> TypedText(std::string_view utf8) {
+  std::vector<KeyEvent> events;
+  Utf8Decoder decoder;
+  for (char byte : utf8) {
+    std::optional<char32_t> c = decoder.Feed(static_cast<uint8_t>(byte));
+    if (!c || *c < 0x20 || *c == 0x7F) continue;
+    if (std::optional<uint8_t> code = UnicodeToCp1125(*c)) events.push_back(Typed(*code));
+  }
+  return events;
 }
 
 }  // namespace pc

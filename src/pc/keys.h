@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -61,5 +63,11 @@ constexpr KeyEvent Press(Key key, bool shift = false, bool ctrl = false, bool al
 constexpr KeyEvent Typed(uint8_t character) { return KeyEvent{Key::Character, character, false, false, false}; }
 constexpr KeyEvent AltChar(uint8_t character) { return KeyEvent{Key::Character, character, false, false, true}; }
 constexpr KeyEvent CtrlChar(uint8_t character) { return KeyEvent{Key::Character, character, false, true, false}; }
+
+// Text that a host receives as text (a window's text input, a page's typing
+// or paste): one typed key per character the code page has. Control
+// characters, line ends included, are dropped, so pasted lines type their
+// words and leave Enter to the user.
+std::vector<KeyEvent> TypedText(std::string_view utf8);
 
 }  // namespace pc

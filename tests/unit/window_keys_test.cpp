@@ -96,7 +96,7 @@ TEST(WindowKeys, TextInputIsTypedInCodePage1125) {
     SCOPED_TRACE(c.utf8);
     std::vector<KeyEvent> expected;
     for (uint8_t code : c.codes) expected.push_back(pc::Typed(code));
-    EXPECT_EQ(pc::MapTextInput(c.utf8), expected);
+    EXPECT_EQ(pc::TypedText(c.utf8), expected);
   }
 }
 

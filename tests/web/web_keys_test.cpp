@@ -86,7 +86,7 @@ TEST(WebKeys, KeyDownsGiveTheirKeysAndBiosCodes) {
 }
 
 TEST(WebKeys, TextIsTypedInTheCodePageWithoutControlCharacters) {
-  std::vector<KeyEvent> got = pc::MapWebText("aї\n€\tб ");
+  std::vector<KeyEvent> got = pc::TypedText("aї\n€\tб ");
   std::vector<KeyEvent> want = {pc::Typed('a'), pc::Typed(0xF9), pc::Typed(0xA1), pc::Typed(' ')};
   EXPECT_EQ(got, want);
 }

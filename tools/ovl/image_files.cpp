@@ -9,17 +9,11 @@
 #include "ovl/jpeg_files.h"
 #include "ovl/picture_file.h"
 #include "ovl/png_files.h"
+#include "ovl/files.h"
 
 namespace ovl {
 
 namespace {
-
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::optional<ImageKind> KindOf(std::FILE* file) {
   unsigned char start[8] = {};

@@ -12,17 +12,11 @@
 #include <jerror.h>
 
 #include "ovl/picture_file.h"
+#include "ovl/files.h"
 
 namespace ovl {
 
 namespace {
-
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // libjpeg reports a fatal error by calling error_exit, which must not
 // return: ours keeps the message and jumps back into the step that called

@@ -15,6 +15,7 @@
 #include "ovl/picture_file.h"
 #include "ovl/quantiser.h"
 #include "ovl/scaling.h"
+#include "ovl/files.h"
 
 namespace ovl {
 
@@ -123,8 +124,6 @@ EXAMPLES
     Pack to standard output and list what arrives through the pipe:
         tobix-ovl pack - cat.jpg | tobix-ovl list -
 )";
-
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 struct UsageError {
   std::string message;

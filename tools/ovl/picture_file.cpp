@@ -1,4 +1,5 @@
 #include "ovl/picture_file.h"
+#include "ovl/files.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,10 +18,6 @@ namespace ovl {
 namespace {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-// Appended piece by piece: GCC 12 takes "'" + std::string&& for an
-// overlapping copy at -O2 (-Wrestrict, a false positive).
-std::string Quoted(const std::filesystem::path& path) { return std::string("'").append(path.string()).append("'"); }
 
 std::string KindOfFile(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";

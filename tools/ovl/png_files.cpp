@@ -1,4 +1,5 @@
 #include "ovl/png_files.h"
+#include "ovl/files.h"
 
 #include <png.h>
 
@@ -12,15 +13,6 @@
 namespace ovl {
 
 namespace {
-
-// Appended piece by piece: GCC 12 takes "'" + std::string&& for an
-// overlapping copy at -O2 (-Wrestrict, a false positive).
-std::string Quoted(const std::filesystem::path& path) { return std::string("'").append(path.string()).append("'"); }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // png_image owns libpng's state until png_image_free.
 struct ImageGuard {

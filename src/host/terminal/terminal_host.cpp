@@ -151,6 +151,34 @@ void Wake() {
   (void)ignored;
 }
 
+// Holds back a set of signals while it lives.
+class SignalsHeld {
+ public:
+  explicit SignalsHeld(const sigset_t& signals) { ::sigprocmask(SIG_BLOCK, &signals, &old_); }
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// Every signal the host handles.
+sigset_t HandledSet() {
+  sigset_t all;
+  sigemptyset(&all);
+  const SignalList& handled = HandledSignals();
+  for (size_t i = 0; i < handled.count; ++i) sigaddset(&all, handled.numbers[i]);
+  return all;
+}
+
+sigset_t StopSet() {
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  return tstp;
+}
+
 void SetDefaultAction(int signal_number) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
@@ -170,17 +198,13 @@ void OnSuspend(int) {
   int saved_errno = errno;
   LeaveTerminal();
   SetDefaultAction(SIGTSTP);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
+  const sigset_t tstp = StopSet();
   ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
   ::raise(SIGTSTP);  // stopped here until SIGCONT
   ::sigprocmask(SIG_BLOCK, &tstp, nullptr);
   struct sigaction action {};
   action.sa_handler = OnSuspend;
-  sigemptyset(&action.sa_mask);
-  const SignalList& handled = HandledSignals();
-  for (size_t i = 0; i < handled.count; ++i) sigaddset(&action.sa_mask, handled.numbers[i]);
+  action.sa_mask = HandledSet();
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTSTP, &action, nullptr);
   g_shared.resumed = 1;
@@ -206,39 +230,6 @@ void RestoreAtExit() {
   LeaveTerminal();
   ReleaseStandardError();
 }
-
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t all;
-    sigemptyset(&all);
-    const SignalList& handled = HandledSignals();
-    for (size_t i = 0; i < handled.count; ++i) sigaddset(&all, handled.numbers[i]);
-    ::sigprocmask(SIG_BLOCK, &all, &old_);
-  }
-  ~SignalBlock() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalBlock(const SignalBlock&) = delete;
-  SignalBlock& operator=(const SignalBlock&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-class SuspendBlock {
- public:
-  SuspendBlock() {
-    sigset_t tstp;
-    sigemptyset(&tstp);
-    sigaddset(&tstp, SIGTSTP);
-    ::sigprocmask(SIG_BLOCK, &tstp, &old_);
-  }
-  ~SuspendBlock() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SuspendBlock(const SuspendBlock&) = delete;
-  SuspendBlock& operator=(const SuspendBlock&) = delete;
-
- private:
-  sigset_t old_;
-};
 
 bool EnsureWakePipe() {
   if (g_shared.wake_read >= 0) return true;
@@ -431,13 +422,13 @@ bool TerminalHost::Take() {
   screen->depth = PrepareColours(screen->controls, std::getenv("COLORTERM"));
   screen->writer = FrameWriter(screen->controls);
 
-  SignalBlock block;
+  const sigset_t all = HandledSet();
+  SignalsHeld block(all);
   const SignalList& handled = HandledSignals();
   for (size_t i = 0; i < handled.count; ++i) {
     int s = handled.numbers[i];
     struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    for (size_t k = 0; k < handled.count; ++k) sigaddset(&action.sa_mask, handled.numbers[k]);
+    action.sa_mask = all;
     action.sa_flags = SA_RESTART;
     switch (s) {
       case SIGTSTP: action.sa_handler = OnSuspend; break;
@@ -524,7 +515,7 @@ bool TerminalHost::Take() {
 void TerminalHost::Restore() {
   if (!screen_) return;
   {
-    SignalBlock block;
+    SignalsHeld block(HandledSet());
     // Suspended and not yet taken again: the leave sequence went out then.
     LeaveTerminal();
     ::tcsetattr(screen_->tty, TCSANOW, &screen_->saved);
@@ -546,7 +537,7 @@ void TerminalHost::Restore() {
 // After a suspension (or any stop): the modes, the alternate screen and the
 // mouse reporting again, and everything drawn afresh.
 void TerminalHost::Retake() {
-  SignalBlock block;
+  SignalsHeld block(HandledSet());
   ::tcsetattr(screen_->tty, TCSANOW, &screen_->raw);
   WriteWithin(screen_->tty, screen_->enter.data(), screen_->enter.size(), kLeaveTimeoutMs);
   screen_->writer.Forget();
@@ -676,7 +667,7 @@ void TerminalHost::Refresh(const Machine& machine, bool always) {
   // would let the update reach the user's screen after the alternate screen
   // was left: it waits until the update is out, and the next one, after
   // the terminal is taken again, draws everything.
-  SuspendBlock block;
+  SignalsHeld block(StopSet());
   if (HandleSignals() || always) Draw(machine);
 }
 

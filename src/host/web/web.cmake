@@ -8,13 +8,6 @@ set(TOBIX_PICTURE_FILE "" CACHE FILEPATH "The picture file (tobix.ovl) of the ma
 set(TOBIX_ICON_DIR "" CACHE PATH "The icons of the main build (SIZE/tobix.png)")
 set(TOBIX_WEB_ICON_DIR "" CACHE PATH "The icons in the sizes web app manifests want (SIZE/tobix.png)")
 
-file(GLOB TOBIX_PROGRAM_SOURCES CONFIGURE_DEPENDS
-  src/screen/*.cpp src/words/*.cpp src/practice/*.cpp src/exam/*.cpp src/shell/*.cpp)
-list(FILTER TOBIX_PROGRAM_SOURCES EXCLUDE REGEX "src/shell/main\\.cpp$")
-add_library(tobix_program STATIC ${TOBIX_PROGRAM_SOURCES})
-target_include_directories(tobix_program PUBLIC src)
-target_link_libraries(tobix_program PUBLIC tobix_pc)
-
 set(TOBIX_WEB_DIR ${PROJECT_SOURCE_DIR}/src/host/web)
 add_library(tobix_host_web STATIC
   ${TOBIX_WEB_DIR}/web_host.cpp ${TOBIX_WEB_DIR}/web_input.cpp ${TOBIX_WEB_DIR}/web_keys.cpp)

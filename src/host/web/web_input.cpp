@@ -13,7 +13,7 @@ bool WebInput::KeyDown(std::string_view key, std::string_view code, unsigned mod
 }
 
 void WebInput::Text(std::string_view utf8) {
-  for (const KeyEvent& key : MapWebText(utf8)) queue_.push_back({true, key});
+  for (const KeyEvent& key : TypedText(utf8)) queue_.push_back({true, key});
 }
 
 void WebInput::Pointer(int frame_x, int frame_y, int frame_width, int frame_height, unsigned buttons) {

@@ -89,15 +89,4 @@ WebKeyDown MapWebKeyDown(std::string_view key, std::string_view code, unsigned m
   return {Typed(*byte), true};
 }
 
-std::vector<KeyEvent> MapWebText(std::string_view utf8) {
-  std::vector<KeyEvent> events;
-  Utf8Decoder decoder;
-  for (char byte : utf8) {
-    std::optional<char32_t> c = decoder.Feed(static_cast<uint8_t>(byte));
-    if (!c || *c < 0x20 || *c == 0x7F) continue;
-    if (std::optional<uint8_t> code = UnicodeToCp1125(*c)) events.push_back(Typed(*code));
-  }
-  return events;
-}
-
 }  // namespace pc

@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "pc/keys.h"
 
@@ -41,10 +40,5 @@ struct WebKeyDown {
 };
 
 WebKeyDown MapWebKeyDown(std::string_view key, std::string_view code, unsigned modifiers);
-
-// Text typed, pasted or put in by an on-screen keyboard: one key event per
-// character the code page has. Control characters (line ends included) are
-// dropped: a pasted line types its words and leaves Enter to the learner.
-std::vector<KeyEvent> MapWebText(std::string_view utf8);
 
 }  // namespace pc

@@ -293,7 +293,7 @@ bool WindowHost::HandleEvent(Machine& machine, const void* raw) {
     }
     case SDL_TEXTINPUT:
       if (std::exchange(drop_text_, false)) break;
-      for (const KeyEvent& key : MapTextInput(event.text.text)) machine.PushKey(key);
+      for (const KeyEvent& key : TypedText(event.text.text)) machine.PushKey(key);
       break;
     case SDL_MOUSEMOTION:
       return DeliverMouse(machine, event.motion.x, event.motion.y, mouse_buttons_);

@@ -107,15 +107,4 @@ WindowKeyDown MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifi
   return {};
 }
 
-std::vector<KeyEvent> MapTextInput(std::string_view utf8) {
-  std::vector<KeyEvent> events;
-  Utf8Decoder decoder;
-  for (char byte : utf8) {
-    std::optional<char32_t> c = decoder.Feed(static_cast<uint8_t>(byte));
-    if (!c || *c < 0x20 || *c == 0x7F) continue;
-    if (std::optional<uint8_t> code = UnicodeToCp1125(*c)) events.push_back(Typed(*code));
-  }
-  return events;
-}
-
 }  // namespace pc

@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "pc/keys.h"
 
@@ -47,8 +46,5 @@ struct WindowKeyDown {
 // A key press (or its repeat) as SDL reports it: the layout's key code, the
 // physical key and the modifier state (SDL_Keymod bits).
 WindowKeyDown MapKeyDown(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers);
-
-// A text input event: one key event per character the code page has.
-std::vector<KeyEvent> MapTextInput(std::string_view utf8);
 
 }  // namespace pc
