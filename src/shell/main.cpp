@@ -11,12 +11,12 @@
 #include "pc/machine.h"
 #include "screen/console.h"
 #include "screen/pc_services.h"
-#include "screen/screen_font.h"
 #include "screen/screen_setup.h"
 #include "shell/command_line.h"
 #include "shell/host_choice.h"
 #include "shell/main_program.h"
 #include "shell/platform_options.h"
+#include "shell/program_machine.h"
 #include "words/word_list.h"
 
 namespace {
@@ -62,19 +62,16 @@ int main(int argc, char** argv) {
   }
   HostOnDemand& host = *choice.host;
 
-  pc::MachineConfig config;
+  pc::MachineConfig config = ProgramMachineConfig(options.rows);
   config.encoding = options.encoding;
-  config.start_rows = static_cast<uint8_t>(options.rows);
-  config.text_mode_rows = static_cast<uint8_t>(options.rows);
-  config.rom_font = &ScreenFont;
   // The adapter always has its text mode; only showing it needs a terminal
   // or a window, and the host ends the program when it has neither.
   config.display_available = true;
 
   int status = 0;
   {
-    pc::Machine machine(host, config);
-    pc::SetCurrent(&machine);
+    ProgramMachine run(host, config);
+    pc::Machine& machine = run.machine();
     std::vector<std::string> words;
     for (const std::string& word : SplitCommandTail(options.program_arguments))
       words.push_back(pc::Utf8ToCp1125(word));
@@ -93,7 +90,6 @@ int main(int argc, char** argv) {
     if (!missing.empty())
       std::fprintf(stderr, "tobix: cannot show the screen: %s%s\n", missing.c_str(), host.Remedy().c_str());
     if (status == 0 && machine.StandardOutput().Failed()) status = 1;
-    pc::SetCurrent(nullptr);
   }
   host.Ended(status);
   return status;
