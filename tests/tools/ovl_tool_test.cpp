@@ -520,4 +520,29 @@ TEST_F(OvlToolTest, ALargeJpegIsDecodedSmallerAndReportedAtItsOwnSize) {
   EXPECT_NE(run.out.find("(2000x1300, "), std::string::npos) << run.out;
 }
 
+TEST_F(OvlToolTest, RunningOutOfMemorySaysSoInOneClearLine) {
+  if (tools_test::kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator ignores the memory limit";
+  // 8192x8192 black pixels: a small file that needs 192 MB to hold.
+  {
+    std::FILE* file = std::fopen(Name("huge.png").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, 8192, 8192, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(8192 * 3, 0);
+    for (int y = 0; y < 8192; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+  }
+  tools_test::ChildOutcome run = tools_test::RunToolInChild({"pack", Name("huge.ovl"), Name("huge.png")},
+                                                            {.memory_limit = 128u << 20, .seconds = 60}, Path(""));
+  EXPECT_EQ(run.status, ovl::kExitFailure);
+  EXPECT_EQ(run.err, "tobix-ovl: '" + Name("huge.png") + "': " + ovl::kOutOfMemory + "\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("huge.ovl")));
+}
+
 }  // namespace

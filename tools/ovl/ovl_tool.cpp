@@ -195,7 +195,12 @@ int Pack(const std::vector<std::string>& words, std::ostream& out, std::ostream&
   std::size_t count = 0;
   for (std::size_t i = 1; i < names.size(); ++i) {
     int width = 0, height = 0;
-    const Picture picture = QuantiseImage(FitToPicture(ReadImage(names[i], &width, &height), fit), options);
+    Picture picture;
+    try {
+      picture = QuantiseImage(FitToPicture(ReadImage(names[i], &width, &height), fit), options);
+    } catch (const std::bad_alloc&) {
+      throw Error(Quoted(names[i]) + ": " + kOutOfMemory);
+    }
     std::array<bool, 256> used{};
     for (uint8_t index : picture.pixels) used[index] = true;
     if (!WritePicture(sink, picture)) throw Error("cannot write " + sink_name + ": " + std::strerror(errno));
