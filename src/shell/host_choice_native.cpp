@@ -51,6 +51,9 @@ class NativeHost : public HostOnDemand {
         *why = "no window can be opened: " + failure;
         return nullptr;
       }
+      // Started with no terminal, for a window: why there is none.
+      *why = pc::TerminalProblem() + ", and no window can be opened: " + failure;
+      return nullptr;
     }
 #endif
     (void)why;
