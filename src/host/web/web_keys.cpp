@@ -1,6 +1,7 @@
 #include "host/web/web_keys.h"
 
 #include <array>
+#include <cstdio>
 
 #include "pc/cp1125.h"
 
@@ -87,6 +88,47 @@ WebKeyDown MapWebKeyDown(std::string_view key, std::string_view code, unsigned m
   std::optional<uint8_t> byte = UnicodeToCp1125(*character);
   if (!byte) return {std::nullopt, true};
   return {Typed(*byte), true};
+}
+
+std::string WebKeyTableModule() {
+  const auto mask = [](std::string_view key, std::string_view code) {
+    uint32_t bits = 0;
+    for (unsigned m = 0; m < kWebModifierCombinations; ++m)
+      if (MapWebKeyDown(key, code, m).taken) bits |= uint32_t{1} << m;
+    return bits;
+  };
+  const auto entry = [](std::string& out, std::string_view name, uint32_t bits) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(bits));
+    out += "  '";
+    out += name;
+    out += "': ";
+    out += hex;
+    out += ",\n";
+  };
+
+  std::string out = "// Made from the program's key mapping when the site is built.\n";
+  out += "export const NAMED = {\n";
+  for (const NamedKey& named : kNamedKeys) entry(out, named.name, mask(named.name, named.name));
+  for (std::string_view name : {"Pause", "Cancel", "F5", "F11", "F12"}) entry(out, name, mask(name, name));
+  out += "};\nexport const PLACES = {\n";
+  // A key that is neither named nor one character: only its place counts.
+  constexpr std::string_view kNoCharacter = "Unidentified";
+  std::string place;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    place = std::string("Key") + letter;
+    entry(out, place, mask(kNoCharacter, place));
+  }
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    place = std::string("Digit") + digit;
+    entry(out, place, mask(kNoCharacter, place));
+  }
+  for (const auto& [name, character] : kPlaces) entry(out, name, mask(kNoCharacter, name));
+  out += "};\n";
+  char typed[64];
+  std::snprintf(typed, sizeof typed, "export const TYPED = 0x%08x;\n", static_cast<unsigned>(mask("a", "")));
+  out += typed;
+  return out;
 }
 
 }  // namespace pc

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "pc/keys.h"
@@ -40,5 +41,15 @@ struct WebKeyDown {
 };
 
 WebKeyDown MapWebKeyDown(std::string_view key, std::string_view code, unsigned modifiers);
+
+// Modifier bits run from 0 to kWebModifierCombinations - 1.
+inline constexpr unsigned kWebModifierCombinations = 32;
+
+// The page's copy of which keys are taken, for keys that come before the
+// program runs: a JavaScript module exporting NAMED (by `key`), PLACES (by
+// `code`, for keys with Ctrl or Alt) and TYPED (any other key naming one
+// character), each a mask whose bit m says whether the key is taken with
+// the modifiers m. Made from MapWebKeyDown itself, so the two cannot differ.
+std::string WebKeyTableModule();
 
 }  // namespace pc
