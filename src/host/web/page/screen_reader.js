@@ -1,0 +1,116 @@
+// The screen for those who listen to it: an off-screen text copy of its rows
+// (which a screen reader's review keys can read), a polite live region that
+// says what is new, and the way out of the screen to the page's controls.
+//
+// The program sends the rows and what to say (the 'text' screen change);
+// the words are Ukrainian, and runs of Latin letters are marked as English.
+// Keys of the page's own, which the program never uses:
+// - F2 reads the whole screen again;
+// - F4 moves the focus to the page's controls (Tab and Shift+Tab among
+//   them); Esc, F4 or a click on the screen bring it back.
+import { onScreenChanged } from './hub.js';
+import { readScreen } from './run.js';
+import { canvas } from './screen.js';
+
+const READ_AGAIN_KEY = 'F2';
+const CONTROLS_KEY = 'F4';
+
+const copy = document.getElementById('screen-text');
+const live = document.getElementById('reading');
+
+const ENGLISH = /[A-Za-z](?:[A-Za-z' -]*[A-Za-z])?/g;
+
+// One line as a paragraph, its English words in spans of their own.
+function lineElement(tag, text) {
+  const element = document.createElement(tag);
+  let at = 0;
+  for (const match of text.matchAll(ENGLISH)) {
+    if (match.index > at) element.append(text.slice(at, match.index));
+    const word = document.createElement('span');
+    word.lang = 'en';
+    word.textContent = match[0];
+    element.append(word);
+    at = match.index + match[0].length;
+  }
+  if (at < text.length) element.append(text.slice(at));
+  return element;
+}
+
+function showRows(rows) {
+  const lines = rows.split('\n');
+  if (lines.length && lines[lines.length - 1] === '') lines.pop();
+  copy.replaceChildren(...lines.map((line) => lineElement('div', line)));
+}
+
+// A new text in the region each time, so that the same words said twice
+// are said again.
+function announce(said) {
+  if (!said) return;
+  live.replaceChildren(...said.split('\n').map((line) => lineElement('p', line)));
+}
+
+// --- The page's controls, and the way back to the screen.
+function controls() {
+  return [...document.querySelectorAll('button, a[href], input[type=file], [data-control]')]
+    .filter((element) => element.id !== 'text-input' && !element.closest('[hidden]') && !element.disabled);
+}
+
+let inControls = false;
+
+function toControls() {
+  const first = controls()[0];
+  if (!first) return;
+  inControls = true;
+  document.body.classList.add('in-controls');
+  first.focus();
+}
+
+function toScreen() {
+  inControls = false;
+  document.body.classList.remove('in-controls');
+  if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur();
+  canvas.focus({ preventScroll: true });
+}
+
+export function followForListeners() {
+  onScreenChanged((change) => {
+    if (change.what !== 'text') return;
+    if (change.rows !== null && change.rows !== undefined) showRows(change.rows);
+    announce(change.said);
+  });
+
+  // Ahead of the program's keys: while the focus is on the controls, keys
+  // are the browser's (Tab moves, Enter and Space press).
+  window.addEventListener('keydown', (event) => {
+    const plain = !event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
+    if (inControls) {
+      if ((event.key === 'Escape' || event.key === CONTROLS_KEY) && plain) {
+        event.preventDefault();
+        toScreen();
+      }
+      event.stopImmediatePropagation();
+      return;
+    }
+    if (!plain) return;
+    if (event.key === CONTROLS_KEY) {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      toControls();
+    } else if (event.key === READ_AGAIN_KEY) {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      readScreen();
+    }
+  }, true);
+
+  // The focus leaving the controls for the screen, or a click on it.
+  document.addEventListener('focusin', (event) => {
+    if (inControls && !controls().includes(event.target)) {
+      inControls = false;
+      document.body.classList.remove('in-controls');
+    }
+  });
+  canvas.addEventListener('pointerdown', () => {
+    if (inControls) toScreen();
+  });
+}
