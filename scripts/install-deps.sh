@@ -80,9 +80,10 @@ fi
 # The browser tests' puppeteer-core, from npm into the build tree (it
 # downloads no browser: the tests use Debian's Chromium).
 web_test="${TOBIX_BUILD_DIR:-build}/web-test"
-if [ "$what" = test ] && [ ! -f "$web_test/node_modules/puppeteer-core/package.json" ]; then
+if [ "$what" = test ] && { [ ! -f "$web_test/node_modules/puppeteer-core/package.json" ] ||
+                           [ ! -f "$web_test/node_modules/axe-core/axe.min.js" ]; }; then
   mkdir -p "$web_test"
   cp tests/web/package.json tests/web/package-lock.json "$web_test/"
-  echo "tobix: installing puppeteer-core into $web_test" >&2
+  echo "tobix: installing puppeteer-core and axe-core into $web_test" >&2
   (cd "$web_test" && npm ci --no-fund --no-audit --loglevel=error >/dev/null)
 fi
