@@ -124,6 +124,23 @@ TEST(ScreenReading, PracticeQuestionsAnswersAndHints) {
   EXPECT_TRUE(heard[5].text.starts_with("Правильно:\nПідказок:\n")) << heard[5].text;
 }
 
+TEST(ScreenReading, TestQuestionAndTheBannerOfBigLettersReadAsTheirWord) {
+  Listened l;
+  std::vector<std::string> heard;
+  auto keep = [&](pc::Machine&) { heard.push_back(l.Last()); };
+  l.host().Press(Key::Down).Press(Key::Down).Press(Key::Enter).Then(keep).Press(Key::Escape).Then(keep);
+  l.Run();
+  ASSERT_EQ(heard.size(), 2u);
+  const std::string asked = "Контрольна робота\nПерекладіть на англійську мову слово '";
+  ASSERT_TRUE(heard[0].starts_with(asked)) << heard[0];
+  const std::string word = heard[0].substr(asked.size(), heard[0].find("'.\n") - asked.size());
+  bool known = false;
+  for (uint16_t entry = 1; entry <= WordCount; ++entry) known = known || Ukrainian(entry) == word;
+  EXPECT_TRUE(known) << word;
+  EXPECT_TRUE(heard[0].ends_with("'.\nAlt+F10 - повернути останнє слово Esc - ганебне тікання")) << heard[0];
+  EXPECT_EQ(heard[1], "ГАНЬБА!!");
+}
+
 TEST(ScreenReading, ReadableTextLeavesOutFramesShadowsAndBackground) {
   VirtualPc pc;
   std::vector<pc::ScreenBox> windows;
