@@ -141,9 +141,14 @@ fi
 # The browser tests' puppeteer-core, from npm into the build tree (it
 # downloads no browser: the tests use Debian's Chromium).
 web_test="${TOBIX_BUILD_DIR:-build}/web-test"
-if [ "$what" = test ] && [ $check_only = no ] && [ ! -f "$web_test/node_modules/puppeteer-core/package.json" ]; then
+# Installed again whenever the pinned set changes.
+if [ "$what" = test ] && [ $check_only = no ] &&
+   ! cmp -s tests/web/package-lock.json "$web_test/package-lock.json"; then
   mkdir -p "$web_test"
   cp tests/web/package.json tests/web/package-lock.json "$web_test/"
-  echo "tobix: installing puppeteer-core into $web_test" >&2
-  (cd "$web_test" && npm ci --no-fund --no-audit --loglevel=error >/dev/null)
+  echo "tobix: installing the browser tests' npm packages into $web_test" >&2
+  if ! (cd "$web_test" && npm ci --no-fund --no-audit --loglevel=error >/dev/null); then
+    rm -f "$web_test/package-lock.json"  # so that the next run tries again
+    exit 1
+  fi
 fi
