@@ -2,7 +2,7 @@
 // a browser, as a VGA adapter would show it (the renderer of
 // src/pc/renderer.h, as the desktop window uses).
 //
-// The page (page.js) owns the canvas and the browser's events; this side
+// The page (page/*.js) owns the canvas and the browser's events; this side
 // renders, hands the page the rectangle of the frame that changed, and waits.
 // A wait is an asynchronous one (Asyncify): the program's stack is put aside
 // and the browser runs until input arrives or the timeout's timer fires, so
