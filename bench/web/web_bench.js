@@ -105,7 +105,7 @@ function buildHello() {
   fs.writeFileSync(path.join(dir, 'index.html'), '<!doctype html>\n<html lang="en"><head><meta charset="utf-8">' +
     '<title>hello</title></head>\n<body><canvas id="screen" width="640" height="400"></canvas>\n' +
     '<script src="hello.js"></script>\n<script>createHello({});</script>\n</body></html>\n');
-  return { dir, flags: flags.filter((f) => !f.includes(path.sep)) };
+  return { dir, flags: flags.filter((f) => !f.includes(path.sep) && f !== '-o') };
 }
 
 // --- Serving, with when each file went out.
@@ -207,6 +207,7 @@ async function keyCosts(page, count) {
 
 async function firstVisit(session, server, { program }) {
   const context = await session.browser.createBrowserContext();
+  const responsesBefore = server.responses.length;
   try {
     const page = await web.openPage(session, { context, base: server.base, before: instrumentPaint });
     if (!program) {
@@ -218,7 +219,7 @@ async function firstVisit(session, server, { program }) {
       first: window.__paint.frame, drawn: window.__paint.draw, firstShow: window.tobix.firstShowAt,
       menu: window.tobix.lastShowAt, menuEpoch: performance.timeOrigin + window.tobix.lastShowAt,
     }));
-    const files = server.responses.filter((r) => r.status === 200 && r.at <= seen.menuEpoch && r.at >= seen.menuEpoch - 30000)
+    const files = server.responses.slice(responsesBefore).filter((r) => r.status === 200 && r.at <= seen.menuEpoch)
       .map((r) => r.file);
     return { ...seen, files };
   } finally {
