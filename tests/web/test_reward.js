@@ -106,7 +106,7 @@ async function watchPictures(page, first) {
   for (;;) {
     const frame = await web.waitUntil('a picture or the main menu', async () => {
       const state = await page.evaluate(() => {
-        const canvas = document.getElementById('screen');
+        const canvas = window.tobix.frameCanvas;
         const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
         const colours = new Set();
         for (let i = 0; i < data.length; i += 4 * 97) colours.add(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);

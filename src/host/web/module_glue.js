@@ -1,16 +1,25 @@
 // Inside the module (--post-js): the page's ways in, with their strings put
 // into the module's memory for the call.
-Module['tobixKeyDown'] = function (key, code, modifiers) {
+function tobixWithKey(call, key, code, modifiers) {
   var keyBytes = lengthBytesUTF8(key) + 1, codeBytes = lengthBytesUTF8(code) + 1;
   var k = _malloc(keyBytes), c = _malloc(codeBytes);
   stringToUTF8(key, k, keyBytes);
   stringToUTF8(code, c, codeBytes);
   try {
-    return _tobix_key_down(k, c, modifiers) !== 0;
+    return call(k, c, modifiers) !== 0;
   } finally {
     _free(k);
     _free(c);
   }
+}
+
+Module['tobixKeyDown'] = function (key, code, modifiers) {
+  return tobixWithKey(_tobix_key_down, key, code, modifiers);
+};
+
+// Whether the program takes the key, without giving it.
+Module['tobixKeyTaken'] = function (key, code, modifiers) {
+  return tobixWithKey(_tobix_key_taken, key, code, modifiers);
 };
 
 Module['tobixText'] = function (text) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/web/web_keys.h"
 #include "pc/machine.h"
 
 // The page's side (page/run.js puts Module.tobixPage in place before the
@@ -169,6 +170,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int tobix_key_down(const char* key, const char* code, unsigned modifiers) {
   if (!pc::ActiveHost) return 0;
   return pc::ActiveHost->input().KeyDown(key, code, modifiers) ? 1 : 0;
+}
+
+// Whether the program would take the key from the browser; gives it no key.
+EMSCRIPTEN_KEEPALIVE int tobix_key_taken(const char* key, const char* code, unsigned modifiers) {
+  return pc::MapWebKeyDown(key, code, modifiers).taken ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void tobix_text(const char* utf8) {
