@@ -315,3 +315,18 @@ test('?rows=50 starts in 80x50; where a whole multiple fills the page it is show
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
+
+test('opened from disk, the page says in Ukrainian that it must be served, and how', async () => {
+  const page = await session.browser.newPage();
+  await page.goto('file://' + require('path').join(web.SITE, 'index.html'), { waitUntil: 'load' });
+  const shown = await page.evaluate(() => {
+    const note = document.getElementById('from-disk');
+    const visible = (element) => element.getClientRects().length > 0;
+    return { note: visible(note) ? note.innerText : null, screen: visible(document.getElementById('screen')) };
+  });
+  assert.ok(shown.note, 'no word about serving the page');
+  assert.match(shown.note, /веб-сервер/);
+  assert.match(shown.note, /python3 -m http\.server 8000/);
+  assert.strictEqual(shown.screen, false, 'a black screen shown under the note');
+  await page.close();
+});

@@ -40,3 +40,37 @@ Module['tobixPointer'] = function (x, y, buttons) {
 Module['tobixWriteFile'] = function (path, bytes) {
   FS.writeFile(path, bytes);
 };
+
+// The check of a learner's picture file, fed in pieces through one buffer.
+Module['tobixCheckPictures'] = {
+  maxBytes: function () { return _tobix_pictures_max_bytes(); },
+  begin: function () { _tobix_pictures_check_begin(); },
+  feed: function (bytes) {
+    var at = _malloc(bytes.length);
+    try {
+      HEAPU8.set(bytes, at);
+      _tobix_pictures_check_feed(at, bytes.length);
+    } finally {
+      _free(at);
+    }
+  },
+  verdict: function () { return _tobix_pictures_check_verdict(); },
+  count: function () { return _tobix_pictures_check_count(); },
+};
+
+// A file written in pieces under a passing name, then put in place at once.
+Module['tobixFileWriter'] = function (path) {
+  var passing = path + '.part';
+  var stream = FS.open(passing, 'w');
+  return {
+    write: function (bytes) { FS.write(stream, bytes, 0, bytes.length); },
+    close: function () {
+      FS.close(stream);
+      FS.rename(passing, path);
+    },
+    abandon: function () {
+      FS.close(stream);
+      FS.unlink(passing);
+    },
+  };
+};

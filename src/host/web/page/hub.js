@@ -9,6 +9,8 @@
 //   phase changed) or { what: 'state', state }.
 // - addControl: a button or switch of a module in the controls area beside
 //   the screen.
+// - onIdle: told once, the first time the program waits for input without
+//   a time limit (its main menu is complete and idle).
 // - say: the one status line under the screen.
 export const view = window.tobix = {
   state: 'loading', status: null, shows: 0, firstShowAt: 0, lastShowAt: 0,
@@ -47,4 +49,18 @@ const statusLine = document.getElementById('status');
 
 export function say(text) {
   statusLine.textContent = text;
+}
+
+const idleListeners = [];
+let idleTold = false;
+
+export function onIdle(listener) {
+  if (idleTold) listener();
+  else idleListeners.push(listener);
+}
+
+export function programIdle() {
+  if (idleTold) return;
+  idleTold = true;
+  for (const listener of idleListeners.splice(0)) listener();
 }
