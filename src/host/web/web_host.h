@@ -39,6 +39,8 @@ class WebHost : public Host {
   uint32_t TimeOfDayMs() override;
   void Bell() override;
   bool HasMouse() const override { return true; }
+  // Chained timeouts are held to 4 ms at least.
+  int TimerFloorMs() const override { return 4; }
 
   WebInput& input() { return input_; }
   int frame_width() const { return frame_.width; }
