@@ -80,8 +80,10 @@ function pageHelpers(font, glyphs) {
     const key = font.slice(b * 16, b * 16 + 16).join(',');
     if (!byKey.has(key)) byKey.set(key, glyphs[b]);
   }
+  // The frame as the program drew it, one pixel a pixel (the page's
+  // canvas shows it scaled).
   const pixels = () => {
-    const canvas = document.getElementById('screen');
+    const canvas = window.tobix.frameCanvas;
     return { canvas, data: canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data };
   };
   // Text rows (characters as the font's first glyph of each shape) and the
@@ -395,9 +397,9 @@ async function waitForFrame(page, frame, { timeout = 10000 } = {}) {
 // The centre of a cell (0-based) in page coordinates.
 async function cellPoint(page, column, row) {
   const box = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const r = canvas.getBoundingClientRect();
-    return { x: r.left, y: r.top, width: r.width, height: r.height, fw: canvas.width, fh: canvas.height };
+    const r = document.getElementById('screen').getBoundingClientRect();
+    const frame = window.tobix.frameCanvas;
+    return { x: r.left, y: r.top, width: r.width, height: r.height, fw: frame.width, fh: frame.height };
   });
   return {
     x: box.x + (column * CELL_WIDTH + CELL_WIDTH / 2) * box.width / box.fw,
