@@ -21,7 +21,7 @@ foreach(target tobix_pc tobix_program tobix_host_web)
   target_compile_options(${target} PRIVATE -fexceptions)
 endforeach()
 
-add_executable(tobix src/shell/main.cpp)
+add_executable(tobix src/shell/main.cpp src/shell/host_choice_web.cpp)
 target_compile_options(tobix PRIVATE -fexceptions)
 target_link_libraries(tobix PRIVATE tobix_program tobix_host_web)
 set_target_properties(tobix PROPERTIES SUFFIX ".js")
