@@ -8,7 +8,7 @@
 // site; TOBIX_WEB_MODULES, node_modules with puppeteer-core; TOBIX_WEB_FRAMES,
 // the frame tool (tests/web/web_frames.cpp); TOBIX_BINARY, the native program;
 // TOBIX_PICTURE_FILE, the picture file. Exits with 77 (skipped) when there is
-// no Chromium, or no site and no emscripten to make one.
+// no Chromium, no puppeteer-core, or no site and no emscripten to make one.
 const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -32,6 +32,10 @@ function onPath(program) {
 }
 
 if (!fs.existsSync(CHROMIUM)) skip(`no Chromium at ${CHROMIUM}`);
+if (!fs.existsSync(path.join(MODULES, 'puppeteer-core', 'package.json'))) {
+  skip(`puppeteer-core missing from ${MODULES}: run scripts/install-deps.sh test (or make test), ` +
+       'which installs it there with npm');
+}
 if (!fs.existsSync(path.join(SITE, 'index.html'))) {
   if (!onPath('emcc')) skip('no emscripten to build the site with');
   throw new Error(`no site at ${SITE}: make web`);
@@ -76,8 +80,10 @@ function pageHelpers(font, glyphs) {
     const key = font.slice(b * 16, b * 16 + 16).join(',');
     if (!byKey.has(key)) byKey.set(key, glyphs[b]);
   }
+  // The frame as the program drew it, one pixel a pixel (the page's
+  // canvas shows it scaled).
   const pixels = () => {
-    const canvas = document.getElementById('screen');
+    const canvas = window.tobix.frameCanvas;
     return { canvas, data: canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data };
   };
   // Text rows (characters as the font's first glyph of each shape) and the
@@ -147,8 +153,10 @@ function pageHelpers(font, glyphs) {
 }
 
 // Runs in the page before its scripts: a fixed local time of day (which
-// seeds the program's random numbers), and optionally a clock on which the
-// program's timed waits pass at once (window.tobixClock).
+// seeds the program's random numbers), and the page's clock
+// (window.tobixClock): real time that a test may move on with advance(ms),
+// firing what falls due at once; with warp, the program's timed waits also
+// pass at once and take no wall time.
 function pageClock(timeOfDay, warp) {
   if (timeOfDay !== null) {
     const RealDate = Date;
@@ -161,27 +169,61 @@ function pageClock(timeOfDay, warp) {
       static now() { return fixed; }
     };
   }
-  if (warp) {
-    let ahead = 0, next = 1;
-    const due = new Map();
-    const channel = new MessageChannel();
-    channel.port1.onmessage = (event) => {
-      const callback = due.get(event.data);
-      due.delete(event.data);
-      if (callback) callback();
-    };
-    window.tobixClock = {
-      now: () => performance.now() + ahead,
-      after(ms, callback) {
-        ahead += Math.max(0, ms);
-        const id = next++;
-        due.set(id, callback);
+  let ahead = 0, next = 1;
+  const waits = new Map(), timers = new Map();
+  const channel = new MessageChannel();
+  channel.port1.onmessage = (event) => {
+    const callback = waits.get(event.data);
+    waits.delete(event.data);
+    if (callback) callback();
+  };
+  const now = () => performance.now() + ahead;
+  // A timer fires when its setTimeout does, as on the page's own clock, or
+  // when the clock is moved past it.
+  const fire = (id) => {
+    const timer = timers.get(id);
+    if (!timer) return;
+    timers.delete(id);
+    clearTimeout(timer.handle);
+    timer.callback();
+  };
+  const arm = (id) => {
+    const timer = timers.get(id);
+    clearTimeout(timer.handle);
+    timer.handle = setTimeout(() => fire(id), Math.max(0, timer.at - now()));
+  };
+  // What falls due fires in order now, or (inside a wait of the program,
+  // which must not be called into) from the event loop.
+  const moveOn = (ms, fireNow = true) => {
+    ahead += Math.max(0, ms);
+    if (fireNow) {
+      const due = [...timers.keys()].filter((id) => timers.get(id).at <= now());
+      for (const id of due.sort((a, b) => timers.get(a).at - timers.get(b).at)) fire(id);
+    }
+    for (const id of timers.keys()) arm(id);
+  };
+  window.tobixClock = {
+    now,
+    after(ms, callback, kind) {
+      const id = next++;
+      if (warp && kind === 'wait') {
+        waits.set(id, callback);
         channel.port2.postMessage(id);
-        return id;
-      },
-      cancel: (id) => due.delete(id),
-    };
-  }
+        moveOn(ms, false);
+      } else {
+        timers.set(id, { at: now() + ms, callback, handle: null });
+        arm(id);
+      }
+      return id;
+    },
+    cancel(id) {
+      waits.delete(id);
+      const timer = timers.get(id);
+      if (timer) clearTimeout(timer.handle);
+      timers.delete(id);
+    },
+    advance: (ms) => moveOn(ms),
+  };
 }
 
 // Runs in the page before its scripts: counts the timers and animation
@@ -355,9 +397,9 @@ async function waitForFrame(page, frame, { timeout = 10000 } = {}) {
 // The centre of a cell (0-based) in page coordinates.
 async function cellPoint(page, column, row) {
   const box = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const r = canvas.getBoundingClientRect();
-    return { x: r.left, y: r.top, width: r.width, height: r.height, fw: canvas.width, fh: canvas.height };
+    const r = document.getElementById('screen').getBoundingClientRect();
+    const frame = window.tobix.frameCanvas;
+    return { x: r.left, y: r.top, width: r.width, height: r.height, fw: frame.width, fh: frame.height };
   });
   return {
     x: box.x + (column * CELL_WIDTH + CELL_WIDTH / 2) * box.width / box.fw,
