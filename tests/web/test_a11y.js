@@ -21,9 +21,9 @@ let session;
 before(async () => { session = await web.launch(); });
 after(async () => { await session.close(); });
 
-// What the live region says now, a line a paragraph.
-const spoken = (page) => page.evaluate(() =>
-  [...document.querySelectorAll('#reading p')].map((p) => p.textContent).join('\n'));
+// What the live region says now, one line of the screen a sentence (the
+// region says them as one paragraph).
+const spoken = (page) => page.evaluate(() => document.getElementById('reading').textContent);
 
 async function waitSaid(page, what, probe) {
   return web.waitUntil(what, async () => {
@@ -41,10 +41,14 @@ async function violations(page, state) {
 }
 
 // Every name and value in Chromium's accessibility tree, joined.
-async function accessibleText(page) {
+async function accessibilityTree(page) {
   const cdp = await page.createCDPSession();
   const { nodes } = await cdp.send('Accessibility.getFullAXTree');
   await cdp.detach();
+  return nodes;
+}
+async function accessibleText(page) {
+  const nodes = await accessibilityTree(page);
   return nodes.map((n) => [n.name && n.name.value, n.value && n.value.value].filter(Boolean).join(' ')).join('\n');
 }
 
@@ -62,19 +66,27 @@ test('the live region says each step; the tree holds the window; axe finds nothi
   assert.match(said, /Знайомство зі словником, навчання\., 1 з 5/);
   assert.strictEqual(await page.evaluate(() => document.getElementById('reading').closest('[lang]').lang), 'uk');
   await violations(page, 'the main menu');
+  // The screen: named, described, and where the keys go from the start.
+  const screenNode = (await accessibilityTree(page)).find((n) => n.name && n.name.value === 'Екран програми Tobix');
+  assert.ok(screenNode, 'no node for the screen');
+  assert.strictEqual(screenNode.name.value, 'Екран програми Tobix');
+  assert.match(screenNode.description.value, /F2 — прочитати весь екран знову; F4 — до елементів сторінки/);
+  // Tab takes the focus to it (keys reach the program wherever it is).
+  await press(page, 'Tab');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'text-input');
   const tree = await accessibleText(page);
   for (const item of ['Головне меню', 'Знайомство зі словником, навчання.', 'Вихід із програми.'])
     assert.ok(tree.includes(item), `not in the accessibility tree: ${item}`);
 
   await press(page, 'ArrowDown');
   said = await waitSaid(page, 'item 2', (s) => s.includes('2 з 5'));
-  assert.strictEqual(said, 'Практика, перевірка знань, клавіатурний тренінг., 2 з 5');
+  assert.strictEqual(said, 'Практика, перевірка знань, клавіатурний тренінг., 2 з 5.');
 
   // Practice: the question, a right, a wrong and a hinted answer.
   await press(page, 'Enter');
   const QUESTION = /на англійську мову слово '([^']*)'\./;
   said = await waitSaid(page, 'the first question', (s) => QUESTION.test(s));
-  assert.match(said, /^Практика\n/);
+  assert.match(said, /^Практика\. /);
   await violations(page, 'practice');
   let word = said.match(QUESTION)[1];
   assert.ok(english.has(word), `not a word of the list: ${word}`);
@@ -97,9 +109,9 @@ test('the live region says each step; the tree holds the window; axe finds nothi
   word = said.match(QUESTION)[1];
 
   await press(page, 'F1', 'Control');
-  said = await waitSaid(page, 'the hint', (s) => s === english.get(word));
+  said = await waitSaid(page, 'the hint', (s) => s === `${english.get(word)}.`);
   await press(page, 'Enter');
-  said = await waitSaid(page, 'a hinted answer', (s) => s.startsWith('Правильно:\nПідказок:'));
+  said = await waitSaid(page, 'a hinted answer', (s) => s.startsWith('Правильно: Підказок:'));
 
   // The end of practice: the results window.
   await press(page, 'Escape');
@@ -126,16 +138,19 @@ test('the live region says each step; the tree holds the window; axe finds nothi
   await web.sendKeys(page, answers);
   const CHOICE = /Слово '([^']*)' перекладається як:/;
   said = await waitSaid(page, 'the choice phase', (s) => CHOICE.test(s));
-  assert.match(said, /, 1 з 11\n/);
+  assert.match(said, /, 1 з 11\. /);
   assert.ok(said.includes('Enter — вибрати'), said);
   // All eleven translations are said, and the first one again with its place.
-  const choices = said.split('\n').slice(2, 13);
-  assert.strictEqual(choices.length, 11, said);
-  assert.ok(said.includes(`${choices[0]}, 1 з 11`), said);
+  // The eleven translations, as the screen's text copy has them (rows 12..22).
+  const choices = await page.evaluate(() =>
+    [...document.querySelectorAll('#screen-text div')].slice(11, 22).map((row) => row.textContent));
+  assert.strictEqual(choices.filter(Boolean).length, 11, JSON.stringify(choices));
+  for (const choice of choices) assert.ok(said.includes(`${choice}.`), `${choice} not said: ${said}`);
+  assert.ok(said.includes(`${choices[0]}, 1 з 11.`), said);
   await violations(page, 'the choice phase');
   await press(page, 'ArrowDown');
-  said = await waitSaid(page, 'the second choice', (s) => s.endsWith('2 з 11'));
-  assert.strictEqual(said, `${choices[1]}, 2 з 11`);
+  said = await waitSaid(page, 'the second choice', (s) => s.endsWith('2 з 11.'));
+  assert.strictEqual(said, `${choices[1]}, 2 з 11.`);
   for (let n = 0; n < 169; n++) {
     const before = await spoken(page);
     await press(page, 'Enter');
@@ -154,7 +169,7 @@ test('F2 reads the screen again; F4 to the controls, the picture chooser, and ba
   await page.evaluate(() => { document.querySelector('#reading').replaceChildren(); });
   await press(page, 'F2');
   const again = await waitSaid(page, 'the screen again', (s) => s.length > 0);
-  assert.ok(again.startsWith('Навчання англійському,\nпоповнення словникового запасу.\nГоловне меню'), again);
+  assert.ok(again.startsWith('Навчання англійському, поповнення словникового запасу. Головне меню.'), again);
 
   await press(page, 'F4');
   const focused = () => page.evaluate(() => {
@@ -176,13 +191,13 @@ test('F2 reads the screen again; F4 to the controls, the picture chooser, and ba
     (await page.evaluate(() => document.getElementById('status').textContent)).includes('tobix.ovl'), TIMEOUT);
 
   await press(page, 'Escape');
-  assert.strictEqual(await focused(), 'screen');
+  assert.strictEqual(await focused(), 'text-input');
   await press(page, 'ArrowDown');
   await waitSaid(page, 'the screen has the keys again', (s) => s.includes('2 з 5'));
   // F4 there and back again.
   await press(page, 'F4');
   assert.strictEqual(await focused(), 'ovl-file');
   await press(page, 'F4');
-  assert.strictEqual(await focused(), 'screen');
+  assert.strictEqual(await focused(), 'text-input');
   assert.deepStrictEqual(page.errors, []);
 });

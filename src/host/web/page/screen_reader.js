@@ -8,13 +8,21 @@
 // - F2 reads the whole screen again;
 // - F4 moves the focus to the page's controls (Tab and Shift+Tab among
 //   them); Esc, F4 or a click on the screen bring it back.
+// Tab takes the focus to the screen when it is elsewhere (at the start, and
+// after a screen reader's browse mode has moved it).
 import { onScreenChanged } from './hub.js';
 import { readScreen } from './run.js';
 import { canvas } from './screen.js';
 
+// Where the focus rests while keys go to the program: the page's text
+// field, which a screen reader takes as a field to type in, so that it
+// passes every key on (its browse mode would keep the arrows) and echoes
+// what is typed.
+
 const READ_AGAIN_KEY = 'F2';
 const CONTROLS_KEY = 'F4';
 
+const screenFocus = document.getElementById('text-input');
 const copy = document.getElementById('screen-text');
 const live = document.getElementById('reading');
 
@@ -42,11 +50,13 @@ function showRows(rows) {
   copy.replaceChildren(...lines.map((line) => lineElement('div', line)));
 }
 
-// A new text in the region each time, so that the same words said twice
-// are said again.
+// One paragraph for all of it: screen readers take each new element of a
+// live region as news of its own, in no certain order. Lines without their
+// own stop get one, so that speech pauses between them.
 function announce(said) {
   if (!said) return;
-  live.replaceChildren(...said.split('\n').map((line) => lineElement('p', line)));
+  const text = said.split('\n').map((line) => (/[.:!?,;]$/.test(line) ? line : line + '.')).join(' ');
+  live.replaceChildren(lineElement('p', text));
 }
 
 // --- The page's controls, and the way back to the screen.
@@ -68,8 +78,7 @@ function toControls() {
 function toScreen() {
   inControls = false;
   document.body.classList.remove('in-controls');
-  if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur();
-  canvas.focus({ preventScroll: true });
+  screenFocus.focus({ preventScroll: true });
 }
 
 export function followForListeners() {
@@ -91,6 +100,12 @@ export function followForListeners() {
       event.stopImmediatePropagation();
       return;
     }
+    if (event.key === 'Tab' && document.activeElement !== screenFocus && !event.ctrlKey && !event.altKey) {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      toScreen();
+      return;
+    }
     if (!plain) return;
     if (event.key === CONTROLS_KEY) {
       event.preventDefault();
@@ -110,7 +125,7 @@ export function followForListeners() {
       document.body.classList.remove('in-controls');
     }
   });
-  canvas.addEventListener('pointerdown', () => {
-    if (inControls) toScreen();
+  canvas.addEventListener('pointerdown', (event) => {
+    if (inControls && event.pointerType === 'mouse') toScreen();
   });
 }
