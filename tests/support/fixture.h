@@ -9,7 +9,9 @@
 
 #include "host/headless/headless_host.h"
 #include "pc/machine.h"
+#include "screen/pc_services.h"
 #include "screen/screen_font.h"
+#include "screen/screen_setup.h"
 #include "shell/main_program.h"
 
 struct VirtualPc {
@@ -40,3 +42,16 @@ class OnVirtualPc : public ::testing::Test {
   pc::HeadlessHost& host() { return pc_.host; }
   pc::Machine& machine() { return *pc_.machine; }
 };
+
+// Fills every cell of the 80x25 text screen with a letter in `attribute` and
+// saves the screen in SavedScreenA: the caller's background, on which a
+// window that is not taken down cleanly shows. Each (column_step, row_step)
+// gives another pattern of letters.
+inline void FillBackground(int column_step, int row_step, uint8_t attribute = 0x87) {
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      TextFramePoke(CellOffset(column, row), static_cast<uint8_t>('a' + (column * column_step + row * row_step) % 26));
+      TextFramePoke(CellOffset(column, row) + 1, attribute);
+    }
+  SaveScreen();
+}

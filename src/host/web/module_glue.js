@@ -31,3 +31,7 @@ Module['tobixPointer'] = function (x, y, buttons) {
 Module['tobixWriteFile'] = function (path, bytes) {
   FS.writeFile(path, bytes);
 };
+
+Module['tobixReadScreen'] = function () {
+  _tobix_read_screen();
+};

@@ -4,11 +4,13 @@
 // where other modules follow the screen and add their controls.
 import { listenToInput } from './input.js';
 import { acceptPictureFiles } from './pictures.js';
+import { followForListeners } from './screen_reader.js';
 import { start } from './run.js';
 import { followLayout } from './screen.js';
 import { registerWorker } from './worker.js';
 
 followLayout();
+followForListeners();  // its keys come before the program's
 listenToInput();
 acceptPictureFiles();
 registerWorker();
