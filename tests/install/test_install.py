@@ -240,6 +240,36 @@ class InstalledFiles(unittest.TestCase):
                 self.assertEqual(result.stdout.strip().splitlines()[-1:], [expected])
 
 
+class Uninstall(unittest.TestCase):
+    def test_uninstall_removes_what_the_install_put_in_place(self):
+        tmp = tempfile.mkdtemp(prefix="tobix-uninstall-")
+        self.addCleanup(shutil.rmtree, tmp, True)
+        dest = os.path.join(tmp, "dest")
+        # Something of the user's own beside the installed files stays.
+        own = os.path.join(dest, PREFIX.lstrip("/"), "share", "doc", "notes.txt")
+        os.makedirs(os.path.dirname(own))
+        with open(own, "w") as f:
+            f.write("mine\n")
+        root = install(dest)
+        self.assertTrue(os.path.exists(os.path.join(root, "bin", "tobix")))
+        # The install's list as cmake --install writes it (paths without
+        # DESTDIR), made here: other tests install from the same build at
+        # the same time and rewrite the build's own.
+        manifest = os.path.join(tmp, "install_manifest.txt")
+        with open(manifest, "w") as f:
+            for d, _, names in os.walk(root):
+                for n in names:
+                    if os.path.join(d, n) != own:
+                        f.write("/" + os.path.relpath(os.path.join(d, n), dest) + "\n")
+        removed = run("cmake", "-DMANIFEST=" + manifest, "-P",
+                      os.path.join(SOURCE, "cmake", "Uninstall.cmake"), env=dict(os.environ, DESTDIR=dest))
+        self.assertEqual(removed.returncode, 0, removed.stdout)
+        left = [os.path.relpath(os.path.join(d, n), dest) for d, _, names in os.walk(dest) for n in names]
+        self.assertEqual(left, [os.path.relpath(own, dest)])
+        for ours in ("share/tobix", "share/doc/tobix", "lib/tobix"):
+            self.assertFalse(os.path.exists(os.path.join(root, ours)), ours)
+
+
 def play_perfect_test(s, binary):
     """Answers the whole test right, up to the congratulation window."""
     play.play_perfect_test(s, binary, TIMEOUT)
