@@ -58,8 +58,12 @@ if [ "$what" = test ]; then
   need bash-completion test -f /usr/share/bash-completion/bash_completion
   need dpkg-dev        command -v dpkg-shlibdeps
   need lintian         command -v lintian
-  # The browser tests: Debian's Chromium, and npm for puppeteer-core.
+  # The browser tests: Debian's Chromium, Firefox and WebKit's WebDriver
+  # (run under Xvfb), and npm for puppeteer-core and selenium-webdriver.
   need chromium        test -x /usr/bin/chromium
+  need firefox-esr     test -x /usr/bin/firefox-esr
+  need webkit2gtk-driver test -x /usr/bin/WebKitWebDriver
+  need xvfb            command -v Xvfb
   need npm             command -v npm
 fi
 
@@ -77,12 +81,13 @@ else
   exit 1
 fi
 
-# The browser tests' puppeteer-core, from npm into the build tree (it
-# downloads no browser: the tests use Debian's Chromium).
+# The browser tests' npm packages, into the build tree (they download no
+# browser: the tests use Debian's), again whenever the lock file changes.
 web_test="${TOBIX_BUILD_DIR:-build}/web-test"
-if [ "$what" = test ] && [ ! -f "$web_test/node_modules/puppeteer-core/package.json" ]; then
+if [ "$what" = test ] && { [ ! -f "$web_test/node_modules/puppeteer-core/package.json" ] ||
+    ! cmp -s tests/web/package-lock.json "$web_test/package-lock.json"; }; then
   mkdir -p "$web_test"
   cp tests/web/package.json tests/web/package-lock.json "$web_test/"
-  echo "tobix: installing puppeteer-core into $web_test" >&2
+  echo "tobix: installing the browser tests' npm packages into $web_test" >&2
   (cd "$web_test" && npm ci --no-fund --no-audit --loglevel=error >/dev/null)
 fi
