@@ -267,7 +267,7 @@ async function launch() {
     executablePath: FIREFOX,
     headless: true,
     userDataDir: profile,
-    extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 },
+    extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0, 'media.autoplay.block-webaudio': false },
   }) : await puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
@@ -509,7 +509,7 @@ function decodePng(png) {
 }
 
 module.exports = {
-  ENGINE, CHROMIUM_ONLY, decodePng, countTimers, idleActivity, waitIdle,
+  ENGINE, CHROMIUM_ONLY, FONT, GLYPHS, MODULES, pageHelpers, decodePng, countTimers, idleActivity, waitIdle,
   puppeteer, SITE, BINARY, PICTURE_FILE, MENU_TITLE, MENU_ITEM_ROWS, CHOICE_FIRST_ROW, TYPING_QUESTION,
   CHOICE_QUESTION, canon, launch, openPage, readScreen, waitUntil, waitForText, uniqueBackground, menuItem,
   waitMenuItem, question, expectedFrame, pictureFrame, waitForFrame, cellPoint, wordPairs, typeText, sendKeys,
