@@ -9,7 +9,7 @@
 // site; TOBIX_WEB_MODULES, node_modules with puppeteer-core; TOBIX_WEB_FRAMES,
 // the frame tool (tests/web/web_frames.cpp); TOBIX_BINARY, the native program;
 // TOBIX_PICTURE_FILE, the picture file. Exits with 77 (skipped) when there is
-// no such browser, or no site and no emscripten to make one.
+// no such browser, no puppeteer-core, or no site and no emscripten to make one.
 const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -36,6 +36,10 @@ function onPath(program) {
 }
 
 if (!fs.existsSync(BROWSER)) skip(`no ${ENGINE} at ${BROWSER}`);
+if (!fs.existsSync(path.join(MODULES, 'puppeteer-core', 'package.json'))) {
+  skip(`puppeteer-core missing from ${MODULES}: run scripts/install-deps.sh test (or make test), ` +
+       'which installs it there with npm');
+}
 if (!fs.existsSync(path.join(SITE, 'index.html'))) {
   if (!onPath('emcc')) skip('no emscripten to build the site with');
   throw new Error(`no site at ${SITE}: make web`);

@@ -41,6 +41,10 @@ Module['tobixWriteFile'] = function (path, bytes) {
   FS.writeFile(path, bytes);
 };
 
+Module['tobixReadScreen'] = function () {
+  _tobix_read_screen();
+};
+
 // The check of a learner's picture file, fed in pieces through one buffer.
 Module['tobixCheckPictures'] = {
   maxBytes: function () { return _tobix_pictures_max_bytes(); },

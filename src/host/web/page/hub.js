@@ -7,7 +7,9 @@
 // - onScreenChanged: told after every change of the screen, with
 //   { what: 'show', x, y, w, h } (a drawn rectangle of the frame, in pixels),
 //   { what: 'cursor', visible, x, y, height }, { what: 'blink' } (the cursor's
-//   phase changed) or { what: 'state', state }.
+//   phase changed), { what: 'state', state } or { what: 'text', rows, said }
+//   (the screen's rows as text, null when they are as before, and what is
+//   new on it to be said).
 // - addControl: a button or switch of a module in the controls area beside
 //   the screen.
 // - onIdle: told once, the first time the program waits for input without

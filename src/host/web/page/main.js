@@ -6,12 +6,14 @@
 import { offerFullscreen } from './fullscreen.js';
 import { listenToInput, touchScreen } from './input.js';
 import { acceptPictureFiles } from './pictures.js';
+import { followForListeners } from './screen_reader.js';
 import { start } from './run.js';
 import { followLayout } from './screen.js';
 import { registerWorker } from './worker.js';
 import { followKeyboard } from './zoom.js';
 
 followLayout();
+followForListeners();  // its keys come before the program's
 listenToInput();
 followKeyboard();
 offerFullscreen(touchScreen);

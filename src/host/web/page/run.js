@@ -7,7 +7,7 @@
 // tobixPointer, then wakes a waiting program. While the program waits the
 // page runs nothing but the cursor's blink timer.
 import { clock } from './clock.js';
-import { programIdle, say, setState, view } from './hub.js';
+import { programIdle, say, screenChanged, setState, view } from './hub.js';
 import { keptWhileLoading } from './keys.js';
 import { fetchFile, programStarted } from './pictures.js';
 import * as screen from './screen.js';
@@ -64,6 +64,11 @@ function pageFor(thisRun) {
       return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
     },
     bell,
+    // The screen's rows as text (null when they are as before) and what is
+    // new on it to be said.
+    reading(rows, said) {
+      if (run === thisRun) screenChanged({ what: 'text', rows, said });
+    },
     fetchFile: (path) => fetchFile(thisRun.module, path),
     ended(status) {
       if (run !== thisRun) return;
@@ -127,4 +132,9 @@ export function startAgain() {
   if (!ended()) return;
   if (newVersionWaiting()) location.reload();
   else start();
+}
+
+// The whole screen said again (the page's key for it).
+export function readScreen() {
+  if (run && run.ready && run.module && view.state === 'running') run.module.tobixReadScreen();
 }
