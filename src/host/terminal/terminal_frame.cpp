@@ -53,13 +53,14 @@ TerminalControls TerminalControls::Xterm256() {
   c.civis = "\x1b[?25l";
   c.cnorm = "\x1b[?12l\x1b[?25h";
   c.clear = "\x1b[H\x1b[2J";
+  c.ech = "\x1b[%p1%dX";
   c.smcup = "\x1b[?1049h\x1b[22;0;0t";
   c.rmcup = "\x1b[?1049l\x1b[23;0;0t";
   c.bel.assign(1, '\a');  // not = "\a": GCC 12 warns of a false overlap (-Wrestrict) at -O2
   c.rmam = "\x1b[?7l";
   c.smam = "\x1b[?7h";
   c.colours = 256;
-  c.am = c.xenl = c.mouse = c.usable = true;
+  c.bce = c.am = c.xenl = c.mouse = c.usable = true;
   return c;
 }
 
@@ -87,9 +88,15 @@ FrameWriter::FrameWriter(const TerminalControls& controls) : controls_(controls)
 void FrameWriter::Resize(int lines, int columns) {
   lines_ = std::max(lines, 0);
   columns_ = std::max(columns, 0);
-  size_t cells = static_cast<size_t>(lines_) * static_cast<size_t>(columns_);
-  shown_.assign(cells, TermCell{});
-  known_.assign(cells, false);
+  area_ = CellArea{};
+  shown_.clear();
+  known_.clear();
+  Forget();
+}
+
+void FrameWriter::SetBlank(const TermCell& blank) {
+  if (blank_ == blank) return;
+  blank_ = blank;
   Forget();
 }
 
@@ -98,6 +105,7 @@ void FrameWriter::Forget() {
   look_known_ = false;
   cursor_row_ = cursor_column_ = -1;
   wrap_row_ = -1;
+  wrap_pending_ = false;
   cursor_shown_.reset();
 }
 
@@ -154,6 +162,39 @@ void FrameWriter::SetLook(const TermCell& look, std::string& out) {
   look_known_ = true;
 }
 
+// The whole terminal erased. Where the erase fills with the blank look the
+// area's blank cells are drawn by it.
+void FrameWriter::Clear(std::string& out) {
+  const bool colours = !controls_.setaf.empty() && !controls_.setab.empty();
+  const bool plain_blank = blank_ && !blank_->bold && !blank_->reverse && !blank_->underline;
+  out += controls_.sgr0;
+  // After sgr0 the terminal is in its default look, which only a terminal
+  // without colours shares with the cells.
+  look_known_ = !colours;
+  look_ = TermCell{};
+  bool erased_blank = false;
+  if (plain_blank && colours && controls_.bce) {
+    SetLook(*blank_, out);
+    erased_blank = true;
+  } else if (plain_blank && !colours) {
+    erased_blank = blank_->SameLook(look_);
+  }
+  out += controls_.clear;
+  cursor_row_ = cursor_column_ = 0;
+  wrap_row_ = -1;
+  wrap_pending_ = false;
+  if (erased_blank) {
+    TermCell blank = *blank_;
+    blank.glyph = U' ';
+    shown_.assign(area_.cells(), blank);
+    known_.assign(area_.cells(), true);
+  } else {
+    shown_.assign(area_.cells(), TermCell{});
+    known_.assign(area_.cells(), false);
+  }
+  content_known_ = true;
+}
+
 void FrameWriter::MoveTo(int row, int column, std::string& out) {
   if (cursor_row_ == row && cursor_column_ == column) return;
   // Writing on after the last column goes on at the start of the next row.
@@ -161,8 +202,10 @@ void FrameWriter::MoveTo(int row, int column, std::string& out) {
     wrap_row_ = -1;
     cursor_row_ = row;
     cursor_column_ = 0;
+    wrap_pending_ = true;
     return;
   }
+  wrap_pending_ = false;
   std::string best = Expand(controls_.cup, row, column);
   if (cursor_row_ == row && cursor_column_ >= 0 && cursor_column_ < column) {
     if (!controls_.cuf.empty()) {
@@ -171,9 +214,10 @@ void FrameWriter::MoveTo(int row, int column, std::string& out) {
     }
     // Writing the cells in between again, when they need no change of look.
     std::string again;
-    bool possible = look_known_;
+    bool possible = look_known_ && row >= area_.top && row < area_.top + area_.rows && cursor_column_ >= area_.left;
     for (int c = cursor_column_; possible && c < column && again.size() < best.size(); ++c) {
-      size_t i = static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(c);
+      size_t i = static_cast<size_t>(row - area_.top) * static_cast<size_t>(area_.columns) +
+                 static_cast<size_t>(c - area_.left);
       possible = known_[i] && shown_[i].SameLook(look_);
       if (possible) AppendGlyph(shown_[i].glyph, again);
     }
@@ -185,46 +229,165 @@ void FrameWriter::MoveTo(int row, int column, std::string& out) {
   wrap_row_ = -1;
 }
 
-void FrameWriter::Update(const std::vector<TermCell>& desired, std::optional<std::pair<int, int>> cursor,
-                         std::string& out) {
-  if (desired.size() != shown_.size()) return;
-  if (!content_known_) {
-    out += controls_.sgr0;
-    out += controls_.clear;
-    // After sgr0 the terminal is in its default look, which only a terminal
-    // without colours shares with the cells.
-    look_known_ = controls_.setaf.empty() || controls_.setab.empty();
-    look_ = TermCell{};
-    cursor_row_ = cursor_column_ = 0;
-    wrap_row_ = -1;
-    known_.assign(known_.size(), false);
-    content_known_ = true;
+// A span of cells in one look from cell (r, c) of the area on, erased in one
+// go and then only its non-blank cells written, where that is shorter than
+// writing the cells that changed: returns the cells it covers, or 0. Erasing
+// fills with the current background colour only where the terminal says
+// so, and never shows underline or reverse.
+int FrameWriter::EraseSpan(int r, int c, const std::vector<TermCell>& desired, std::string& out) {
+  const bool colours = !controls_.setaf.empty() && !controls_.setab.empty();
+  if (controls_.ech.empty() || (colours && !controls_.bce)) return 0;
+  const size_t row_start = static_cast<size_t>(r) * static_cast<size_t>(area_.columns);
+  auto at = [&](int k) { return row_start + static_cast<size_t>(k); };
+  const TermCell& first = desired[at(c)];
+  if (first.reverse || first.underline) return 0;
+  int end = c;
+  for (int k = c; k < area_.columns && desired[at(k)].SameLook(first); ++k)
+    if (!(known_[at(k)] && shown_[at(k)] == desired[at(k)])) end = k + 1;  // the span ends where the changes do
+  // A terminal that wraps on writing its last cell gets that cell from Update.
+  if (controls_.am && !controls_.xenl && area_.top + r == lines_ - 1 && area_.left + end == columns_) --end;
+  if (end <= c) return 0;
+  auto glyph_bytes = [&](char32_t glyph) {
+    std::string bytes;
+    AppendGlyph(glyph, bytes);
+    return bytes.size();
+  };
+  auto skip_cost = [&](int gap) {
+    return gap == 0 ? size_t{0} : std::min(static_cast<size_t>(gap), Expand(controls_.cuf, gap).size());
+  };
+  // Writing what changed, skipping what did not, as Update would.
+  size_t plain = 0;
+  for (int k = c, pos = c; k < end; ++k) {
+    if (known_[at(k)] && shown_[at(k)] == desired[at(k)]) continue;
+    plain += skip_cost(k - pos) + glyph_bytes(desired[at(k)].glyph);
+    pos = k + 1;
   }
-  const bool corner_wraps = controls_.am && !controls_.xenl;
-  for (int row = 0; row < lines_; ++row) {
-    for (int column = 0; column < columns_; ++column) {
-      size_t i = static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
-      if (known_[i] && shown_[i] == desired[i]) continue;
-      // The bottom-right cell of a terminal that wraps as soon as it is
-      // written would scroll the screen: written with the margins off, or
-      // not at all.
-      bool corner = corner_wraps && row == lines_ - 1 && column == columns_ - 1;
-      if (corner && (controls_.rmam.empty() || controls_.smam.empty())) continue;
-      MoveTo(row, column, out);
-      SetLook(desired[i], out);
-      if (corner) out += controls_.rmam;
-      AppendGlyph(desired[i].glyph, out);
-      if (corner) out += controls_.smam;
-      shown_[i] = desired[i];
-      known_[i] = true;
-      // Past the last column terminals differ in where the cursor is, but
-      // with automatic margins the next character goes to the next row.
-      if (++cursor_column_ >= columns_) {
-        wrap_row_ = controls_.am ? cursor_row_ : -1;
-        cursor_row_ = cursor_column_ = -1;
-      }
+  // Erasing the span, then writing its non-blank cells.
+  const std::string erase = Expand(controls_.ech, end - c);
+  if (erase.empty()) return 0;
+  size_t erased = erase.size();
+  for (int k = c, pos = c; k < end && erased < plain; ++k) {
+    if (desired[at(k)].glyph == U' ') continue;
+    erased += skip_cost(k - pos) + glyph_bytes(desired[at(k)].glyph);
+    pos = k + 1;
+  }
+  if (erased >= plain) return 0;
+  // The terminal's cursor is still past the end of the row above, where only
+  // a character goes on to this row: an erase needs it moved here.
+  if (wrap_pending_) out += Expand(controls_.cup, cursor_row_, cursor_column_);
+  wrap_pending_ = false;
+  out += erase;
+  TermCell blank = first;
+  blank.glyph = U' ';
+  for (int k = c; k < end; ++k) {
+    shown_[at(k)] = blank;
+    known_[at(k)] = true;
+  }
+  const int row = area_.top + r;
+  for (int k = c; k < end; ++k) {
+    if (desired[at(k)].glyph == U' ') continue;
+    MoveTo(row, area_.left + k, out);
+    AppendGlyph(desired[at(k)].glyph, out);
+    wrap_pending_ = false;
+    shown_[at(k)] = desired[at(k)];
+    if (++cursor_column_ >= columns_) {
+      wrap_row_ = controls_.am ? cursor_row_ : -1;
+      cursor_row_ = cursor_column_ = -1;
     }
   }
+  return end - c;
+}
+
+FrameWriter::Pen FrameWriter::SavePen() const {
+  return Pen{shown_, known_, look_known_, look_, cursor_row_, cursor_column_, wrap_row_, wrap_pending_};
+}
+
+void FrameWriter::LoadPen(const Pen& pen) {
+  shown_ = pen.shown;
+  known_ = pen.known;
+  look_known_ = pen.look_known;
+  look_ = pen.look;
+  cursor_row_ = pen.cursor_row;
+  cursor_column_ = pen.cursor_column;
+  wrap_row_ = pen.wrap_row;
+  wrap_pending_ = pen.wrap_pending;
+}
+
+void FrameWriter::WriteRow(int r, const std::vector<TermCell>& desired, const TermCell* only, std::string& out) {
+  const bool corner_wraps = controls_.am && !controls_.xenl;
+  const int row = area_.top + r;
+  for (int c = 0; c < area_.columns; ++c) {
+    const int column = area_.left + c;
+    size_t i = static_cast<size_t>(r) * static_cast<size_t>(area_.columns) + static_cast<size_t>(c);
+    if (known_[i] && shown_[i] == desired[i]) continue;
+    if (only && !desired[i].SameLook(*only)) continue;
+    // The bottom-right cell of a terminal that wraps as soon as it is
+    // written would scroll the screen: written with the margins off, or
+    // not at all.
+    bool corner = corner_wraps && row == lines_ - 1 && column == columns_ - 1;
+    if (corner && (controls_.rmam.empty() || controls_.smam.empty())) continue;
+    MoveTo(row, column, out);
+    SetLook(desired[i], out);
+    if (int erased = EraseSpan(r, c, desired, out)) {
+      c += erased - 1;
+      continue;
+    }
+    if (corner) out += controls_.rmam;
+    AppendGlyph(desired[i].glyph, out);
+    wrap_pending_ = false;
+    if (corner) out += controls_.smam;
+    shown_[i] = desired[i];
+    known_[i] = true;
+    // Past the last column terminals differ in where the cursor is, but
+    // with automatic margins the next character goes to the next row.
+    if (++cursor_column_ >= columns_) {
+      wrap_row_ = controls_.am ? cursor_row_ : -1;
+      cursor_row_ = cursor_column_ = -1;
+    }
+  }
+}
+
+void FrameWriter::Update(const std::vector<TermCell>& desired, const CellArea& area,
+                         std::optional<std::pair<int, int>> cursor, std::string& out) {
+  if (desired.size() != area.cells() || area.top < 0 || area.left < 0 || area.top + area.rows > lines_ ||
+      area.left + area.columns > columns_)
+    return;
+  if (area != area_) {
+    area_ = area;
+    content_known_ = false;
+  }
+  if (!content_known_) Clear(out);
+  // Row by row, and look by look (the current one first, then in the order
+  // they appear), and the shorter of the two: a screen of windows on a
+  // patterned background changes look several times a row, which costs
+  // more than moving the cursor over the cells of the other looks.
+  looks_.clear();
+  if (look_known_) looks_.push_back(look_);
+  for (size_t i = 0; i < desired.size() && looks_.size() <= kMostLooksGrouped; ++i) {
+    if (known_[i] && shown_[i] == desired[i]) continue;
+    if (std::none_of(looks_.begin(), looks_.end(), [&](const TermCell& l) { return l.SameLook(desired[i]); }))
+      looks_.push_back(desired[i]);
+  }
+  const bool group = looks_.size() > 1 && looks_.size() <= kMostLooksGrouped;
+  if (group) before_ = SavePen();
+  std::string by_rows;
+  for (int r = 0; r < area_.rows; ++r) WriteRow(r, desired, nullptr, by_rows);
+  if (group) {
+    Pen after_rows = SavePen();
+    LoadPen(before_);
+    std::string by_looks;
+    for (const TermCell& look : looks_)
+      for (int r = 0; r < area_.rows; ++r) WriteRow(r, desired, &look, by_looks);
+    if (by_looks.size() < by_rows.size()) {
+      out += by_looks;
+    } else {
+      LoadPen(after_rows);
+      out += by_rows;
+    }
+  } else {
+    out += by_rows;
+  }
+  // The one place where the terminal's cursor is put, shown or hidden.
   if (cursor && cursor->first >= 0 && cursor->first < lines_ && cursor->second >= 0 && cursor->second < columns_) {
     MoveTo(cursor->first, cursor->second, out);
     if (cursor_shown_ != true) out += controls_.cnorm;

@@ -9,7 +9,12 @@
 // only what changed of the colours and attributes (where the terminal's
 // strings are the ANSI ones, which lets them be joined), and the character.
 // Nothing else: no reset at the end of an update, no clearing unless the
-// terminal's content is unknown.
+// terminal's content is unknown or the area changed.
+//
+// Only an area of the terminal is drawn cell by cell (the 80-column screen,
+// the picture); the rest, however large the terminal, is blank and is
+// cleared with the terminal's own erase, so a terminal of any size costs
+// what the area does.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +56,7 @@ struct TerminalControls {
   std::string civis;  // cursor hidden
   std::string cnorm;  // cursor normal
   std::string clear;  // clear the screen
+  std::string ech;    // erase n characters from the cursor on, leaving it where it is
   std::string smcup;  // enter the alternate screen
   std::string rmcup;  // leave it
   std::string bel;
@@ -58,6 +64,7 @@ struct TerminalControls {
   std::string smam;   // and on
   int colours = -1;
   bool direct = false;  // RGB: colour numbers are 0xRRGGBB
+  bool bce = false;     // erasing fills with the current background colour
   bool am = false;      // automatic margins
   bool xenl = false;    // the last column can be written without a wrap
   bool mouse = false;   // kmous
@@ -99,6 +106,14 @@ ColourDepth PrepareColours(TerminalControls& controls, const char* colorterm);
 // Fills in a parameterised string (tiparm).
 std::string Expand(const std::string& capability, int p1, int p2 = 0);
 
+// A rectangle of terminal cells.
+struct CellArea {
+  int top = 0, left = 0;
+  int rows = 0, columns = 0;
+  size_t cells() const { return static_cast<size_t>(rows) * static_cast<size_t>(columns); }
+  friend bool operator==(const CellArea&, const CellArea&) = default;
+};
+
 class FrameWriter {
  public:
   FrameWriter() = default;
@@ -111,20 +126,53 @@ class FrameWriter {
   // next update clears it and writes every cell.
   void Forget();
 
-  // Appends to out what makes the terminal show desired (lines x columns
-  // cells, rows top first) with its cursor at cursor (row, column) and
-  // shown, or hidden when there is none. Appends nothing when the terminal
-  // shows that already.
-  void Update(const std::vector<TermCell>& desired, std::optional<std::pair<int, int>> cursor, std::string& out);
+  // How the cells outside the area look: the terminal's erase is made to
+  // fill with this look where the terminal can (background colour erase, or
+  // a look without colours or attributes); until it is set the terminal's
+  // default colours are left outside the area, and nothing erased is taken
+  // as drawn.
+  void SetBlank(const TermCell& blank);
+
+  // Appends to out what makes the terminal show desired (area.rows x
+  // area.columns cells, rows top first) in the area (which must lie within
+  // the terminal) and blanks outside it, with its cursor at cursor (row,
+  // column of the terminal) and shown, or hidden when there is none.
+  // Appends nothing when the terminal shows that already.
+  void Update(const std::vector<TermCell>& desired, const CellArea& area, std::optional<std::pair<int, int>> cursor,
+              std::string& out);
+  // The same with the whole terminal as the area.
+  void Update(const std::vector<TermCell>& desired, std::optional<std::pair<int, int>> cursor, std::string& out) {
+    Update(desired, CellArea{0, 0, lines_, columns_}, cursor, out);
+  }
 
   int lines() const { return lines_; }
   int columns() const { return columns_; }
+  const CellArea& area() const { return area_; }
+  // The cells of the area as the terminal shows them.
   const std::vector<TermCell>& shown() const { return shown_; }
 
   // The bytes of a character in the terminal's encoding.
   void AppendGlyph(char32_t glyph, std::string& out) const;
 
  private:
+  void Clear(std::string& out);
+  // Writes the cells of row r of the area that changed (only those in the
+  // look of only, when it is given).
+  void WriteRow(int r, const std::vector<TermCell>& desired, const TermCell* only, std::string& out);
+  // What an update changes of the writer's own state, kept to try a second
+  // order of writing.
+  struct Pen {
+    std::vector<TermCell> shown;
+    std::vector<bool> known;
+    bool look_known = false;
+    TermCell look;
+    int cursor_row = -1, cursor_column = -1, wrap_row = -1;
+    bool wrap_pending = false;
+  };
+  Pen SavePen() const;
+  void LoadPen(const Pen& pen);
+  static constexpr size_t kMostLooksGrouped = 16;
+  int EraseSpan(int r, int c, const std::vector<TermCell>& desired, std::string& out);
   void MoveTo(int row, int column, std::string& out);
   void SetLook(const TermCell& look, std::string& out);
   std::string ColourParameters(const std::string& capability, uint32_t colour) const;
@@ -132,13 +180,18 @@ class FrameWriter {
   TerminalControls controls_;
   bool ansi_ = false;  // the SGR strings are CSI ... m and can be joined
   int lines_ = 0, columns_ = 0;
-  std::vector<TermCell> shown_;
+  CellArea area_;
+  std::optional<TermCell> blank_;
+  std::vector<TermCell> shown_;  // area_'s cells
   std::vector<bool> known_;
+  std::vector<TermCell> looks_;  // of an update's changed cells
+  Pen before_;
   bool content_known_ = false;
   bool look_known_ = false;
   TermCell look_;  // the terminal's current colours and attributes
   int cursor_row_ = -1, cursor_column_ = -1;  // -1: unknown
   int wrap_row_ = -1;  // the last column of this row was written last (automatic margins)
+  bool wrap_pending_ = false;  // the cursor is taken to be on the next row, which only a character makes so
   std::optional<bool> cursor_shown_;
 };
 

@@ -113,7 +113,7 @@ struct TerminalHost::Screen {
   StandardErrorCapture stderr_capture;
 
   std::array<TermCell, 256> looks{};  // the colours and attributes of each text attribute
-  std::vector<TermCell> desired;      // what the terminal is to show, LINES x COLS
+  std::vector<TermCell> desired;      // what the drawn area is to show
   std::string out;                    // an update, written in one go
   PictureCells picture;               // the picture as last converted
 
@@ -292,8 +292,11 @@ bool TerminalHost::HandleSignals() {
   return redraw;
 }
 
-void TerminalHost::DrawNotice(int rows_needed) {
-  const int lines = screen_->writer.lines(), columns = screen_->writer.columns();
+// The notice that the terminal is too small, centred: the area is the two
+// lines of it, however large the terminal is the other way.
+CellArea TerminalHost::DrawNotice(int rows_needed) {
+  Screen& s = *screen_;
+  const int lines = s.writer.lines(), columns = s.writer.columns();
   std::u32string texts[2] = {
       U"Потрібен термінал щонайменше 80×",
       U"(зараз ",
@@ -305,25 +308,46 @@ void TerminalHost::DrawNotice(int rows_needed) {
   };
   texts[0] += number(rows_needed);
   texts[1] += number(columns) + U"×" + number(lines) + U")";
-  int top = std::max(0, (lines - 2) / 2);
-  for (int i = 0; i < 2 && top + i < lines; ++i) {
-    int width = static_cast<int>(texts[i].size());
-    int x = std::max(0, (columns - width) / 2);
-    for (int k = 0; k < width && x + k < columns; ++k)
-      screen_->desired[static_cast<size_t>(top + i) * static_cast<size_t>(columns) + static_cast<size_t>(x + k)].glyph =
+  CellArea area;
+  area.rows = std::min(2, lines);
+  area.columns = std::min(columns, static_cast<int>(std::max(texts[0].size(), texts[1].size())));
+  area.top = (lines - area.rows) / 2;
+  area.left = (columns - area.columns) / 2;
+  TermCell blank = s.looks[0x07];
+  blank.glyph = U' ';
+  s.desired.assign(area.cells(), blank);
+  for (int i = 0; i < area.rows; ++i) {
+    const int width = static_cast<int>(texts[i].size());
+    const int x = std::max(0, (area.columns - width) / 2);
+    for (int k = 0; k < width && x + k < area.columns; ++k)
+      s.desired[static_cast<size_t>(i) * static_cast<size_t>(area.columns) + static_cast<size_t>(x + k)].glyph =
           texts[i][static_cast<size_t>(k)];
   }
+  return area;
 }
 
-void TerminalHost::DrawPicture(const Machine& machine) {
+CellArea TerminalHost::DrawPicture(const Machine& machine) {
   Screen& s = *screen_;
-  const int columns = s.writer.columns();
-  PictureLayout layout = FitPicture(columns, s.writer.lines());
-  const std::vector<TermCell>& cells = s.picture.Convert(layout, machine.Graphics(), machine.Dac(), s.depth);
-  for (int row = 0; row < layout.rows; ++row) {
-    std::copy_n(cells.begin() + static_cast<ptrdiff_t>(row) * layout.columns, layout.columns,
-                s.desired.begin() + static_cast<ptrdiff_t>(layout.top + row) * columns + layout.left);
+  PictureLayout layout = FitPicture(s.writer.columns(), s.writer.lines());
+  s.desired = s.picture.Convert(layout, machine.Graphics(), machine.Dac(), s.depth);
+  return CellArea{layout.top, layout.left, layout.rows, layout.columns};
+}
+
+CellArea TerminalHost::DrawText(const Machine& machine) {
+  Screen& s = *screen_;
+  s.desired.resize(static_cast<size_t>(rows_) * kTextColumns);
+  for (int r = 0; r < rows_; ++r) {
+    TermCell* line = s.desired.data() + static_cast<size_t>(r) * kTextColumns;
+    for (int c = 0; c < kTextColumns; ++c) {
+      uint16_t cell = machine.DisplayedCell(r, c);
+      uint8_t shown = static_cast<uint8_t>(cell >> 8);
+      uint8_t under = machine.PeekText((static_cast<size_t>(r) * kTextColumns + static_cast<size_t>(c)) * 2 + 1);
+      // The pointer's cell: kept apart from what is under it.
+      line[c] = shown == under ? s.looks[shown] : LookOf(PointerStyle(under, shown, s.depth), s.depth);
+      line[c].glyph = CellGlyph(static_cast<uint8_t>(cell & 0xFF));
+    }
   }
+  return CellArea{top_, left_, rows_, kTextColumns};
 }
 
 void TerminalHost::Draw(const Machine& machine) {
@@ -337,33 +361,18 @@ void TerminalHost::Draw(const Machine& machine) {
   left_ = fits_ ? (columns - kTextColumns) / 2 : 0;
   drawn_rows_ = rows;
 
+  // Only the area is drawn cell by cell; the rest of the terminal is erased.
   TermCell blank = s.looks[0x07];
   blank.glyph = U' ';
-  s.desired.assign(static_cast<size_t>(lines) * static_cast<size_t>(columns), blank);
-  if (graphics) {
-    DrawPicture(machine);
-  } else if (fits_) {
-    for (int r = 0; r < rows; ++r) {
-      TermCell* line = s.desired.data() + static_cast<size_t>(top_ + r) * static_cast<size_t>(columns) + left_;
-      for (int c = 0; c < kTextColumns; ++c) {
-        uint16_t cell = machine.DisplayedCell(r, c);
-        uint8_t shown = static_cast<uint8_t>(cell >> 8);
-        uint8_t under = machine.PeekText((static_cast<size_t>(r) * kTextColumns + static_cast<size_t>(c)) * 2 + 1);
-        // The pointer's cell: kept apart from what is under it.
-        line[c] = shown == under ? s.looks[shown] : LookOf(PointerStyle(under, shown, s.depth), s.depth);
-        line[c].glyph = CellGlyph(static_cast<uint8_t>(cell & 0xFF));
-      }
-    }
-  } else {
-    DrawNotice(rows);
-  }
+  s.writer.SetBlank(blank);
+  const CellArea area = graphics ? DrawPicture(machine) : fits_ ? DrawText(machine) : DrawNotice(rows);
   std::optional<std::pair<int, int>> cursor;
   if (fits_ && !graphics && machine.CursorVisible() && machine.CursorRow() < rows &&
       machine.CursorColumn() < kTextColumns)
     cursor = std::make_pair(top_ + machine.CursorRow(), left_ + machine.CursorColumn());
 
   s.out.clear();
-  s.writer.Update(s.desired, cursor, s.out);
+  s.writer.Update(s.desired, area, cursor, s.out);
   if (s.out.empty()) return;
   WriteWithin(s.tty, s.out.data(), s.out.size(), -1);
 }

@@ -64,6 +64,7 @@ TerminalControls LoadTerminalControls(const char* term, int fd, bool* found) {
   c.civis = String("civis");
   c.cnorm = String("cnorm");
   c.clear = String("clear");
+  c.ech = String("ech");
   c.smcup = String("smcup");
   c.rmcup = String("rmcup");
   c.bel = String("bel");
@@ -73,6 +74,7 @@ TerminalControls LoadTerminalControls(const char* term, int fd, bool* found) {
   c.direct = Flag("RGB") || tigetnum(const_cast<char*>("RGB")) > 0;
   c.am = Flag("am");
   c.xenl = Flag("xenl");
+  c.bce = Flag("bce");
   c.mouse = !String("kmous").empty();
   c.usable = !c.cup.empty() && !Flag("hc") && !Flag("gn");
   del_curterm(cur_term);
