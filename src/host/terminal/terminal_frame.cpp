@@ -1,6 +1,7 @@
 #include "host/terminal/terminal_frame.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cwchar>
 #include <string_view>
@@ -40,6 +41,73 @@ void AppendUtf8(char32_t c, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+size_t Digits(int n) {
+  size_t digits = 1;
+  for (unsigned v = static_cast<unsigned>(n < 0 ? 0 : n); v >= 10; v /= 10) ++digits;
+  return digits;
+}
+
+void AppendNumber(int n, std::string& out) {
+  char buffer[16];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, n);
+  (void)error;
+  out.append(buffer, end);
+}
+
+}  // namespace
+
+ParameterString::ParameterString(const std::string& capability, int parameters)
+    : capability_(capability), parameters_(parameters) {
+  if (capability_.empty()) return;
+  // Found from one expansion and then checked against others.
+  const int a = 123, b = 4567;
+  const std::string sample = Expand(capability_, a, b);
+  for (int offset : {0, 1}) {
+    const std::string first = std::to_string(a + offset), second = std::to_string(b + offset);
+    size_t at = sample.find(first);
+    if (at == std::string::npos) continue;
+    prefix_ = sample.substr(0, at);
+    size_t rest = at + first.size();
+    if (parameters_ == 2) {
+      size_t at2 = sample.find(second, rest);
+      if (at2 == std::string::npos) continue;
+      separator_ = sample.substr(rest, at2 - rest);
+      rest = at2 + second.size();
+    }
+    suffix_ = sample.substr(rest);
+    offset_ = offset;
+    plain_ = true;
+    for (auto [p1, p2] : {std::pair{0, 0}, {9, 99}, {1, 0}, {0, 1}, {65534, 65534}, {77, 5}}) {
+      std::string mine;
+      Append(p1, p2, mine);
+      if (mine != Expand(capability_, p1, p2)) plain_ = false;
+    }
+    if (plain_) return;
+  }
+}
+
+void ParameterString::Append(int p1, int p2, std::string& out) const {
+  if (!plain_) {
+    out += Expand(capability_, p1, p2);
+    return;
+  }
+  out += prefix_;
+  AppendNumber(p1 + offset_, out);
+  if (parameters_ == 2) {
+    out += separator_;
+    AppendNumber(p2 + offset_, out);
+  }
+  out += suffix_;
+}
+
+size_t ParameterString::Length(int p1, int p2) const {
+  if (!plain_) return Expand(capability_, p1, p2).size();
+  return prefix_.size() + Digits(p1 + offset_) +
+         (parameters_ == 2 ? separator_.size() + Digits(p2 + offset_) : 0) + suffix_.size();
+}
+
 TerminalControls TerminalControls::Xterm256() {
   TerminalControls c;
   c.cup = "\x1b[%i%p1%d;%p2%dH";
@@ -78,7 +146,8 @@ ColourDepth PrepareColours(TerminalControls& controls, const char* colorterm) {
   return entry;
 }
 
-FrameWriter::FrameWriter(const TerminalControls& controls) : controls_(controls) {
+FrameWriter::FrameWriter(const TerminalControls& controls)
+    : controls_(controls), cup_(controls.cup, 2), cuf_(controls.cuf, 1), ech_(controls.ech, 1) {
   bool colours = !controls_.setaf.empty() && !controls_.setab.empty();
   ansi_ = (!colours || (IsAnsiSgr(Expand(controls_.setaf, 1)) && IsAnsiSgr(Expand(controls_.setab, 1)))) &&
           (controls_.bold.empty() || IsAnsiSgr(controls_.bold)) && (controls_.rev.empty() || IsAnsiSgr(controls_.rev)) &&
@@ -124,8 +193,21 @@ void FrameWriter::AppendGlyph(char32_t glyph, std::string& out) const {
   out.append(buffer, n);
 }
 
-std::string FrameWriter::ColourParameters(const std::string& capability, uint32_t colour) const {
-  return SgrParameters(Expand(capability, static_cast<int>(colour)));
+size_t FrameWriter::GlyphLength(char32_t glyph) const {
+  if (controls_.utf8) return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4;
+  std::string bytes;
+  AppendGlyph(glyph, bytes);
+  return bytes.size();
+}
+
+const std::string& FrameWriter::ColourParameters(bool background, uint32_t colour) {
+  const std::string& capability = background ? controls_.setab : controls_.setaf;
+  if (colour >= 256) return direct_parameters_ = SgrParameters(Expand(capability, static_cast<int>(colour)));
+  std::vector<std::string>& cache = colour_parameters_[background ? 1 : 0];
+  if (cache.empty()) cache.resize(256);
+  std::string& parameters = cache[colour];
+  if (parameters.empty()) parameters = SgrParameters(Expand(capability, static_cast<int>(colour)));
+  return parameters;
 }
 
 void FrameWriter::SetLook(const TermCell& look, std::string& out) {
@@ -143,8 +225,8 @@ void FrameWriter::SetLook(const TermCell& look, std::string& out) {
     if (look.bold && (reset || !look_.bold)) add(SgrParameters(controls_.bold.empty() ? "\x1b[1m" : controls_.bold));
     if (look.reverse && (reset || !look_.reverse)) add(SgrParameters(controls_.rev.empty() ? "\x1b[7m" : controls_.rev));
     if (look.underline && (reset || !look_.underline)) add(SgrParameters(controls_.smul.empty() ? "\x1b[4m" : controls_.smul));
-    if (colours && (reset || look.foreground != look_.foreground)) add(ColourParameters(controls_.setaf, look.foreground));
-    if (colours && (reset || look.background != look_.background)) add(ColourParameters(controls_.setab, look.background));
+    if (colours && (reset || look.foreground != look_.foreground)) add(ColourParameters(false, look.foreground));
+    if (colours && (reset || look.background != look_.background)) add(ColourParameters(true, look.background));
     out += "\x1b[";
     out += parameters;
     out += 'm';
@@ -206,24 +288,36 @@ void FrameWriter::MoveTo(int row, int column, std::string& out) {
     return;
   }
   wrap_pending_ = false;
-  std::string best = Expand(controls_.cup, row, column);
+  // The shortest of a cursor address, a move to the right, and writing the
+  // cells in between again when they need no change of look.
+  enum class Way { Address, Right, Again } way = Way::Address;
+  size_t best = cup_.Length(row, column);
   if (cursor_row_ == row && cursor_column_ >= 0 && cursor_column_ < column) {
-    if (!controls_.cuf.empty()) {
-      std::string right = Expand(controls_.cuf, column - cursor_column_);
-      if (right.size() < best.size()) best = right;
+    const int gap = column - cursor_column_;
+    if (!cuf_.empty() && cuf_.Length(gap, 0) < best) {
+      best = cuf_.Length(gap, 0);
+      way = Way::Right;
     }
-    // Writing the cells in between again, when they need no change of look.
-    std::string again;
     bool possible = look_known_ && row >= area_.top && row < area_.top + area_.rows && cursor_column_ >= area_.left;
-    for (int c = cursor_column_; possible && c < column && again.size() < best.size(); ++c) {
+    size_t again = 0;
+    for (int c = cursor_column_; possible && c < column && again < best; ++c) {
       size_t i = static_cast<size_t>(row - area_.top) * static_cast<size_t>(area_.columns) +
                  static_cast<size_t>(c - area_.left);
       possible = known_[i] && shown_[i].SameLook(look_);
-      if (possible) AppendGlyph(shown_[i].glyph, again);
+      if (possible) again += GlyphLength(shown_[i].glyph);
     }
-    if (possible && again.size() < best.size()) best = again;
+    if (possible && again < best) way = Way::Again;
   }
-  out += best;
+  switch (way) {
+    case Way::Address: cup_.Append(row, column, out); break;
+    case Way::Right: cuf_.Append(column - cursor_column_, 0, out); break;
+    case Way::Again:
+      for (int c = cursor_column_; c < column; ++c)
+        AppendGlyph(shown_[static_cast<size_t>(row - area_.top) * static_cast<size_t>(area_.columns) +
+                           static_cast<size_t>(c - area_.left)].glyph,
+                    out);
+      break;
+  }
   cursor_row_ = row;
   cursor_column_ = column;
   wrap_row_ = -1;
@@ -234,49 +328,52 @@ void FrameWriter::MoveTo(int row, int column, std::string& out) {
 // writing the cells that changed: returns the cells it covers, or 0. Erasing
 // fills with the current background colour only where the terminal says
 // so, and never shows underline or reverse.
-int FrameWriter::EraseSpan(int r, int c, const std::vector<TermCell>& desired, std::string& out) {
+int FrameWriter::EraseSpan(int r, int c, const std::vector<TermCell>& desired, std::string& out, int& span_end) {
+  span_end = c + 1;
   const bool colours = !controls_.setaf.empty() && !controls_.setab.empty();
-  if (controls_.ech.empty() || (colours && !controls_.bce)) return 0;
+  if (ech_.empty() || (colours && !controls_.bce)) {
+    span_end = area_.columns;
+    return 0;
+  }
   const size_t row_start = static_cast<size_t>(r) * static_cast<size_t>(area_.columns);
   auto at = [&](int k) { return row_start + static_cast<size_t>(k); };
+  auto unchanged = [&](int k) { return known_[at(k)] && shown_[at(k)] == desired[at(k)]; };
   const TermCell& first = desired[at(c)];
+  int end = c, look_end = c, blanks = 0;
+  for (int k = c; k < area_.columns && desired[at(k)].SameLook(first); ++k) {
+    look_end = k + 1;
+    if (!unchanged(k)) end = k + 1;  // the span ends where the changes do
+  }
+  span_end = look_end;
   if (first.reverse || first.underline) return 0;
-  int end = c;
-  for (int k = c; k < area_.columns && desired[at(k)].SameLook(first); ++k)
-    if (!(known_[at(k)] && shown_[at(k)] == desired[at(k)])) end = k + 1;  // the span ends where the changes do
   // A terminal that wraps on writing its last cell gets that cell from Update.
   if (controls_.am && !controls_.xenl && area_.top + r == lines_ - 1 && area_.left + end == columns_) --end;
-  if (end <= c) return 0;
-  auto glyph_bytes = [&](char32_t glyph) {
-    std::string bytes;
-    AppendGlyph(glyph, bytes);
-    return bytes.size();
-  };
+  for (int k = c; k < end; ++k) blanks += desired[at(k)].glyph == U' ';
+  const size_t erase_length = ech_.Length(end - c, 0);
+  if (end <= c || static_cast<size_t>(blanks) <= erase_length) return 0;
   auto skip_cost = [&](int gap) {
-    return gap == 0 ? size_t{0} : std::min(static_cast<size_t>(gap), Expand(controls_.cuf, gap).size());
+    return gap == 0 ? size_t{0} : std::min(static_cast<size_t>(gap), cuf_.empty() ? SIZE_MAX : cuf_.Length(gap, 0));
   };
   // Writing what changed, skipping what did not, as Update would.
   size_t plain = 0;
   for (int k = c, pos = c; k < end; ++k) {
-    if (known_[at(k)] && shown_[at(k)] == desired[at(k)]) continue;
-    plain += skip_cost(k - pos) + glyph_bytes(desired[at(k)].glyph);
+    if (unchanged(k)) continue;
+    plain += skip_cost(k - pos) + GlyphLength(desired[at(k)].glyph);
     pos = k + 1;
   }
   // Erasing the span, then writing its non-blank cells.
-  const std::string erase = Expand(controls_.ech, end - c);
-  if (erase.empty()) return 0;
-  size_t erased = erase.size();
+  size_t erased = erase_length;
   for (int k = c, pos = c; k < end && erased < plain; ++k) {
     if (desired[at(k)].glyph == U' ') continue;
-    erased += skip_cost(k - pos) + glyph_bytes(desired[at(k)].glyph);
+    erased += skip_cost(k - pos) + GlyphLength(desired[at(k)].glyph);
     pos = k + 1;
   }
   if (erased >= plain) return 0;
   // The terminal's cursor is still past the end of the row above, where only
   // a character goes on to this row: an erase needs it moved here.
-  if (wrap_pending_) out += Expand(controls_.cup, cursor_row_, cursor_column_);
+  if (wrap_pending_) cup_.Append(cursor_row_, cursor_column_, out);
   wrap_pending_ = false;
-  out += erase;
+  ech_.Append(end - c, 0, out);
   TermCell blank = first;
   blank.glyph = U' ';
   for (int k = c; k < end; ++k) {
@@ -295,6 +392,7 @@ int FrameWriter::EraseSpan(int r, int c, const std::vector<TermCell>& desired, s
       cursor_row_ = cursor_column_ = -1;
     }
   }
+  span_end = end;
   return end - c;
 }
 
@@ -316,6 +414,7 @@ void FrameWriter::LoadPen(const Pen& pen) {
 void FrameWriter::WriteRow(int r, const std::vector<TermCell>& desired, const TermCell* only, std::string& out) {
   const bool corner_wraps = controls_.am && !controls_.xenl;
   const int row = area_.top + r;
+  int no_erase_before = 0;  // a span that erasing would not shorten ends here
   for (int c = 0; c < area_.columns; ++c) {
     const int column = area_.left + c;
     size_t i = static_cast<size_t>(r) * static_cast<size_t>(area_.columns) + static_cast<size_t>(c);
@@ -328,9 +427,11 @@ void FrameWriter::WriteRow(int r, const std::vector<TermCell>& desired, const Te
     if (corner && (controls_.rmam.empty() || controls_.smam.empty())) continue;
     MoveTo(row, column, out);
     SetLook(desired[i], out);
-    if (int erased = EraseSpan(r, c, desired, out)) {
-      c += erased - 1;
-      continue;
+    if (c >= no_erase_before) {
+      if (int erased = EraseSpan(r, c, desired, out, no_erase_before)) {
+        c += erased - 1;
+        continue;
+      }
     }
     if (corner) out += controls_.rmam;
     AppendGlyph(desired[i].glyph, out);

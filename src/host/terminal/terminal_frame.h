@@ -114,6 +114,25 @@ struct CellArea {
   friend bool operator==(const CellArea&, const CellArea&) = default;
 };
 
+// A capability with numeric parameters, filled in without tiparm where it
+// has the plain form prefix N [separator M] suffix (as the cursor address,
+// move and erase of ANSI terminals have), else through it.
+class ParameterString {
+ public:
+  ParameterString() = default;
+  ParameterString(const std::string& capability, int parameters);
+  bool empty() const { return capability_.empty(); }
+  void Append(int p1, int p2, std::string& out) const;
+  size_t Length(int p1, int p2) const;
+
+ private:
+  std::string capability_;
+  int parameters_ = 1;
+  bool plain_ = false;
+  int offset_ = 0;  // added to each parameter (%i)
+  std::string prefix_, separator_, suffix_;
+};
+
 class FrameWriter {
  public:
   FrameWriter() = default;
@@ -172,12 +191,21 @@ class FrameWriter {
   Pen SavePen() const;
   void LoadPen(const Pen& pen);
   static constexpr size_t kMostLooksGrouped = 16;
-  int EraseSpan(int r, int c, const std::vector<TermCell>& desired, std::string& out);
+  // Erases the span of cells in one look from cell (r, c) of the area and
+  // writes its non-blank cells, when that is shorter than writing what
+  // changed: the cells it covered, or 0; span_end then tells where the span
+  // ends, so that the cells up to there need not be tried again.
+  int EraseSpan(int r, int c, const std::vector<TermCell>& desired, std::string& out, int& span_end);
   void MoveTo(int row, int column, std::string& out);
   void SetLook(const TermCell& look, std::string& out);
-  std::string ColourParameters(const std::string& capability, uint32_t colour) const;
+  // The SGR parameters of a foreground (background false) or background
+  // colour; those of the 256 palette colours kept once made.
+  const std::string& ColourParameters(bool background, uint32_t colour);
+
+  size_t GlyphLength(char32_t glyph) const;
 
   TerminalControls controls_;
+  ParameterString cup_, cuf_, ech_;
   bool ansi_ = false;  // the SGR strings are CSI ... m and can be joined
   int lines_ = 0, columns_ = 0;
   CellArea area_;
@@ -185,6 +213,8 @@ class FrameWriter {
   std::vector<TermCell> shown_;  // area_'s cells
   std::vector<bool> known_;
   std::vector<TermCell> looks_;  // of an update's changed cells
+  std::vector<std::string> colour_parameters_[2];
+  std::string direct_parameters_;
   Pen before_;
   bool content_known_ = false;
   bool look_known_ = false;
