@@ -58,7 +58,7 @@ stty -g > "$dir/stty.before"
 printf 'tobix-e2e: before\n'
 "$@"
 status=$?
-while [ "$status" = 148 ]; do
+while [ "$status" -ge 148 ] && [ "$status" -le 150 ]; do  # stopped by SIGTSTP, SIGTTIN or SIGTTOU
   : > "$dir/stopped"
   while [ ! -e "$dir/resume" ]; do sleep 0.02; done
   rm -f "$dir/resume" "$dir/stopped"
@@ -350,10 +350,10 @@ class Session:
             stat = f.read()
         return stat[stat.rindex(")") + 2]
 
-    def suspend(self):
-        """SIGTSTP to the program (a job-control session), until it has stopped."""
+    def suspend(self, sig=None):
+        """A stop signal to the program (a job-control session), until it has stopped."""
         pid = self.program_pid()
-        os.kill(pid, signal.SIGTSTP)
+        os.kill(pid, sig or signal.SIGTSTP)
         self.wait_until(lambda: os.path.exists(os.path.join(self.dir, "stopped")), what="the job to stop")
         return pid
 

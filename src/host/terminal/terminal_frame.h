@@ -69,6 +69,7 @@ struct TerminalControls {
   bool xenl = false;    // the last column can be written without a wrap
   bool mouse = false;   // kmous
   bool usable = false;  // can address cells; not a hard-copy or generic entry
+  std::string refused;  // the capability that takes a string parameter, for which the entry is refused
 
   // Whether text is sent as UTF-8 (the locale's codeset); otherwise each
   // character goes through the locale's multibyte conversion.
@@ -102,6 +103,13 @@ TerminalChoice ChooseTerminal(const char* term, int fd);
 // entry has direct colours (RGB, or 2^24 colours); then the foreground and
 // background strings are made to send 24-bit colours if the entry's do not.
 ColourDepth PrepareColours(TerminalControls& controls, const char* colorterm);
+
+// Whether a parameterised string takes a string parameter (%s, %l), which
+// the numbers this program passes would be read as.
+bool TakesStringParameter(const std::string& capability);
+
+// TERM as a message shows it: one of absurd length is cut.
+std::string ShownName(const std::string& name);
 
 // Fills in a parameterised string (tiparm).
 std::string Expand(const std::string& capability, int p1, int p2 = 0);

@@ -257,7 +257,7 @@ void TerminalHost::Restore() {
   }
   if (screen_->locale_changed) std::setlocale(LC_CTYPE, screen_->previous_locale.c_str());
   if (screen_->built_in) {
-    std::string term = TermName() ? TermName() : "";
+    std::string term = ShownName(TermName() ? TermName() : "");
     std::fprintf(stderr, "tobix: TERM=%s is not in terminfo; xterm-256color's controls were used\n",
                  term.c_str());
   }
