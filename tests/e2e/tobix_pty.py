@@ -38,8 +38,13 @@ def _no_core():
     fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
 
+def _no_core_nor_stderr():
+    _no_core()
+    os.close(2)
+
+
 class PtyRun:
-    def __init__(self, binary, args=(), term="xterm-256color", env=None, lines=25, columns=80):
+    def __init__(self, binary, args=(), term="xterm-256color", env=None, lines=25, columns=80, stderr_closed=False):
         self.master, self.slave = os.openpty()
         self.resize(lines, columns)
         self.modes_before = termios.tcgetattr(self.slave)
@@ -53,7 +58,8 @@ class PtyRun:
         self._done = False
         self.proc = subprocess.Popen([binary] + list(args), stdin=self.slave, stdout=self.slave, stderr=self.slave,
                                      env={k: v for k, v in variables.items() if v is not None},
-                                     start_new_session=True, preexec_fn=_no_core, close_fds=True)
+                                     start_new_session=True, close_fds=True,
+                                     preexec_fn=_no_core_nor_stderr if stderr_closed else _no_core)
         self._thread = threading.Thread(target=self._read, daemon=True)
         self._thread.start()
 

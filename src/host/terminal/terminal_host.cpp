@@ -109,6 +109,7 @@ struct TerminalHost::Screen {
   std::string previous_locale;
   bool locale_changed = false;
   bool built_in = false;  // terminfo lacks TERM: xterm-256color's controls are used
+  std::string unknown_charset;  // the locale's, when iconv does not know it
   SignalHandlers handlers;
   StandardErrorCapture stderr_capture;
 
@@ -199,7 +200,8 @@ bool TerminalHost::Take() {
   }
   screen->controls.utf8 = IsUtf8Locale();
   // Typed text comes in the same character set.
-  input_.SetCharset(screen->controls.utf8 ? "UTF-8" : nl_langinfo(CODESET));
+  const char* charset = screen->controls.utf8 ? "UTF-8" : nl_langinfo(CODESET);
+  if (!input_.SetCharset(charset)) screen->unknown_charset = charset ? charset : "";
   screen->depth = PrepareColours(screen->controls, std::getenv("COLORTERM"));
   screen->writer = FrameWriter(screen->controls);
   const TerminalControls& controls = screen->controls;
@@ -256,6 +258,12 @@ void TerminalHost::Restore() {
     UnshareTerminal();
   }
   if (screen_->locale_changed) std::setlocale(LC_CTYPE, screen_->previous_locale.c_str());
+  if (!screen_->unknown_charset.empty()) {
+    std::fprintf(stderr,
+                 "tobix: the locale's character set %s is not known to iconv; letters outside ASCII were shown as "
+                 "'?' and typed ones were dropped (a UTF-8 locale shows them all)\n",
+                 ShownName(screen_->unknown_charset).c_str());
+  }
   if (screen_->built_in) {
     std::string term = ShownName(TermName() ? TermName() : "");
     std::fprintf(stderr, "tobix: TERM=%s is not in terminfo; xterm-256color's controls were used\n",
