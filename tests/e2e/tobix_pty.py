@@ -31,6 +31,9 @@ MOUSE_ON = b"\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"
 MOUSE_OFF = b"\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
 ALTERNATE_ON = b"\x1b[?1049h\x1b[22;0;0t"
 ALTERNATE_OFF = b"\x1b[?1049l\x1b[23;0;0t"
+# xterm's modifyOtherKeys, asked for to tell Ctrl+Enter from Enter.
+KEYS_ON = b"\x1b[>4;1m"
+KEYS_OFF = b"\x1b[>4m"
 
 
 def _no_core():

@@ -186,7 +186,8 @@ def parse_cells(captured, width, height):
 
 class Session:
     def __init__(self, binary, args=(), width=80, height=25, term="tmux-256color", env=None, cwd=None,
-                 job_control=False):
+                 job_control=False, server_options=""):
+        """server_options: more lines for the server's configuration."""
         if not TMUX:
             raise RuntimeError("tmux is needed for the end-to-end tests")
         self.binary = os.path.abspath(binary)
@@ -199,7 +200,7 @@ class Session:
             f.write(_JOB_WRAPPER if job_control else _WRAPPER)
         config = os.path.join(self.dir, "tmux.conf")
         with open(config, "w") as f:
-            f.write(_CONFIG)
+            f.write(_CONFIG + server_options)
         variables = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         variables.update(env or {})
         assignments = ["%s=%s" % (k, v) for k, v in variables.items() if v is not None]

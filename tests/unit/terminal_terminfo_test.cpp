@@ -125,3 +125,44 @@ TEST_F(CraftedEntries, EntriesWhoseCapabilitiesTakeStringsAreRefusedByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerminalControls, ModifiedKeysAreAskedForWhereTheTerminalCanTellThem) {
+  const std::string kitty_on = "\x1b[>1u", kitty_off = "\x1b[<u";
+  const std::string xterm_on = "\x1b[>4;1m", xterm_off = "\x1b[>4m";
+  struct Case {
+    const char* term;
+    bool inside_tmux;
+    std::string on, off;
+  };
+  const Case cases[] = {
+      {"xterm", false, xterm_on, xterm_off},
+      {"xterm-256color", false, xterm_on, xterm_off},
+      {"xterm-direct", false, xterm_on, xterm_off},
+      {"xterm-kitty", false, kitty_on, kitty_off},
+      {"kitty", false, kitty_on, kitty_off},
+      {"foot", false, kitty_on, kitty_off},
+      {"foot-extra", false, kitty_on, kitty_off},
+      {"alacritty", false, kitty_on, kitty_off},
+      {"wezterm", false, kitty_on, kitty_off},
+      {"xterm-ghostty", false, kitty_on, kitty_off},
+      {"tmux-256color", true, xterm_on, xterm_off},
+      {"screen-256color", true, xterm_on, xterm_off},
+      {"screen-256color", false, "", ""},  // GNU screen
+      {"tmux-256color", false, "", ""},    // not inside tmux: not known to pass it on
+      {"rxvt-unicode-256color", false, "", ""},
+      {"linux", false, "", ""},
+      {"vt100", false, "", ""},
+      {"xtermish", false, "", ""},
+      {"", false, "", ""},
+      {nullptr, true, "", ""},
+  };
+  for (const Case& c : cases) {
+    pc::KeyReporting keys = pc::KeyReportingFor(c.term, c.inside_tmux);
+    EXPECT_EQ(keys.on, c.on) << (c.term ? c.term : "(null)") << " " << c.inside_tmux;
+    EXPECT_EQ(keys.off, c.off) << (c.term ? c.term : "(null)") << " " << c.inside_tmux;
+  }
+}
+
+}  // namespace

@@ -89,6 +89,17 @@ TerminalControls LoadTerminalControls(const char* term, int fd, bool* found = nu
 // wezterm, ghostty) and any name ending in -256color or -direct.
 bool XtermCompatibleName(const char* term);
 
+// How a terminal is asked to tell modified keys apart (Ctrl+Enter from
+// Enter above all), and told to stop: the kitty keyboard protocol's first
+// level for the terminals of that family, xterm's modifyOtherKeys (level 1,
+// which leaves Ctrl with a letter, Tab, Backspace and Esc as they were) for
+// xterm and for tmux (which passes it on where its extended-keys option is
+// on); nothing for the others. inside_tmux: TMUX is set.
+struct KeyReporting {
+  std::string on, off;
+};
+KeyReporting KeyReportingFor(const char* term, bool inside_tmux);
+
 // The controls to drive a terminal with: its terminfo entry, or for an
 // xterm-compatible name that terminfo lacks xterm-256color's built in.
 struct TerminalChoice {

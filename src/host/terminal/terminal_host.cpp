@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/select.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -81,6 +82,43 @@ std::string NoTerminalProblem() {
   bool in = ::isatty(0), out = ::isatty(1);
   if (!in && !out) return "there is no terminal (standard input and output are not terminals, and there is no controlling terminal)";
   return "there is no controlling terminal (/dev/tty cannot be opened)";
+}
+
+// What a wait for the terminal and the wake pipe found.
+struct Readiness {
+  bool failed = false;  // the wait itself failed (not by a signal)
+  bool input = false;   // the terminal has bytes to read
+  bool gone = false;    // the terminal hung up
+  bool woken = false;   // a signal wrote to the wake pipe
+};
+
+// Waits until the terminal or the wake pipe can be read, or timeout (null:
+// no limit) passes, to the nanosecond where ppoll is had, else with pselect.
+Readiness WaitReadable(int tty, int wake, const timespec* timeout) {
+  Readiness result;
+#if defined(TOBIX_HAVE_PPOLL)
+  pollfd fds[2] = {{tty, POLLIN, 0}, {wake, POLLIN, 0}};
+  int ready = ::ppoll(fds, 2, timeout, nullptr);
+  result.failed = ready < 0 && errno != EINTR;
+  if (ready > 0) {
+    result.woken = (fds[1].revents & POLLIN) != 0;
+    result.input = (fds[0].revents & POLLIN) != 0;
+    result.gone = (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+#else
+  // A hung-up terminal reads as ready, and its read then ends the run.
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(tty, &readable);
+  FD_SET(wake, &readable);
+  int ready = ::pselect(std::max(tty, wake) + 1, &readable, nullptr, nullptr, timeout, nullptr);
+  result.failed = ready < 0 && errno != EINTR && errno != EAGAIN;
+  if (ready > 0) {
+    result.woken = FD_ISSET(wake, &readable);
+    result.input = FD_ISSET(tty, &readable);
+  }
+#endif
+  return result;
 }
 
 TermCell LookOf(const CellStyle& style, ColourDepth depth) {
@@ -219,11 +257,14 @@ bool TerminalHost::Take() {
   // Entries without an alternate screen (the Linux console's) get xterm's,
   // which terminals that lack it ignore.
   bool alternate = !controls.smcup.empty() && !controls.rmcup.empty();
-  screen->enter = (alternate ? controls.smcup : kAlternateOn) + std::string(kMetaOn) + (has_mouse_ ? kMouseOn : "");
+  // Ctrl+Enter told from Enter where the terminal can be asked to.
+  const KeyReporting keys = KeyReportingFor(TermName(), std::getenv("TMUX") != nullptr);
+  screen->enter = (alternate ? controls.smcup : kAlternateOn) + std::string(kMetaOn) + keys.on +
+                  (has_mouse_ ? kMouseOn : "");
   // CAN first: a signal may cut an update in the middle of a control
   // sequence, which CAN ends.
-  screen->leave = "\x18" + std::string(has_mouse_ ? kMouseOff : "") + kMetaOff + controls.sgr0 + controls.cnorm +
-                  (alternate ? controls.rmcup : kAlternateOff);
+  screen->leave = "\x18" + std::string(has_mouse_ ? kMouseOff : "") + keys.off + kMetaOff + controls.sgr0 +
+                  controls.cnorm + (alternate ? controls.rmcup : kAlternateOff);
   auto [lines, columns] = TerminalSize(tty);
   screen->writer.Resize(lines, columns);
 
@@ -470,13 +511,12 @@ void TerminalHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
       timeout.tv_sec = static_cast<time_t>(*until / 1'000'000'000);
       timeout.tv_nsec = static_cast<long>(*until % 1'000'000'000);
     }
-    pollfd fds[2] = {{screen_->tty, POLLIN, 0}, {WakeDescriptor(), POLLIN, 0}};
-    int ready = ::ppoll(fds, 2, until ? &timeout : nullptr, nullptr);
-    if (ready < 0 && errno != EINTR) HangUp();
-    if (ready > 0 && (fds[1].revents & POLLIN)) DrainWake();
+    const Readiness ready = WaitReadable(screen_->tty, WakeDescriptor(), until ? &timeout : nullptr);
+    if (ready.failed) HangUp();
+    if (ready.woken) DrainWake();
     Refresh(machine, false);
-    if (ready > 0 && (fds[0].revents & POLLIN)) ReadInput();
-    else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) HangUp();
+    if (ready.input) ReadInput();
+    else if (ready.gone) HangUp();
     decoded_.clear();
     input_.Expire(MonotonicNs() / 1'000'000, decoded_);
     pending_.insert(pending_.end(), decoded_.begin(), decoded_.end());

@@ -132,6 +132,17 @@ bool XtermCompatibleName(const char* term) {
   return false;
 }
 
+KeyReporting KeyReportingFor(const char* term, bool inside_tmux) {
+  std::string_view name = term ? term : "";
+  auto family = [&](std::string_view f) {
+    return name == f || (name.starts_with(f) && name.size() > f.size() && name[f.size()] == '-');
+  };
+  for (std::string_view f : {"xterm-kitty", "kitty", "foot", "alacritty", "wezterm", "xterm-ghostty", "ghostty"})
+    if (family(f)) return {"\x1b[>1u", "\x1b[<u"};
+  if (family("xterm") || (inside_tmux && (family("tmux") || family("screen")))) return {"\x1b[>4;1m", "\x1b[>4m"};
+  return {};
+}
+
 TerminalChoice ChooseTerminal(const char* term, int fd) {
   TerminalChoice choice;
   std::string name = term ? term : "";
