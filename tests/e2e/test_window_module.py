@@ -1,7 +1,8 @@
 """The window host is a module the program loads only for a window.
 
 A start in a terminal maps no window-system, audio or GL library; the module
-carries none of the virtual PC's machine (its state is the program's one);
+carries none of the virtual PC's machine (it calls the program's through the
+table the program binds);
 the program finds the module beside itself or in its library directory and,
 without it, says so for --display=window and fails as with no screen when
 it has no terminal either.
@@ -60,14 +61,26 @@ class WindowModule(unittest.TestCase):
     def test_module_has_no_machine_of_its_own(self):
         if not shutil.which("nm"):
             self.skipTest("nm is not installed")
-        defined = subprocess.run(["nm", "-C", "--defined-only", module_path()], capture_output=True, text=True,
-                                 check=True).stdout
-        own = [line for line in defined.splitlines()
-               if any(name in line for name in ("pc::Machine::", "pc::Current()", "pc::SetCurrent", "g_current"))]
-        self.assertEqual(own, [])
-        undefined = subprocess.run(["nm", "-C", "-u", module_path()], capture_output=True, text=True,
-                                   check=True).stdout
-        self.assertIn("pc::Machine::SetMouse", undefined)  # taken from the program that loads it
+
+        def symbols(path, *options):
+            return subprocess.run(["nm", "-C", *options, path], capture_output=True, text=True,
+                                  check=True).stdout.splitlines()
+
+        # No machine state: the machine calls it makes go to the program's
+        # machine through the table the program binds, and are its own
+        # (local) symbols, not the program's.
+        defined = symbols(module_path(), "--defined-only")
+        state = [line for line in defined if any(name in line for name in ("pc::Current()", "pc::SetCurrent",
+                                                                           "g_current"))]
+        self.assertEqual(state, [])
+        calls = [line for line in defined if "pc::Machine::" in line]
+        self.assertTrue(calls, "the module calls no machine")
+        self.assertEqual([line for line in calls if line.split()[1] != "t"], [], "exported machine calls")
+        # Everything else it uses is its own or a system library's; the
+        # program exports nothing of the virtual PC.
+        self.assertEqual([line for line in symbols(module_path(), "-u") if "pc::" in line], [])
+        self.assertEqual([line for line in symbols(os.path.realpath(BINARY), "-D", "--defined-only")
+                          if "pc::" in line], [])
 
     def test_where_the_module_is_found(self):
         # Each layout: where the module goes, relative to a tree with the
@@ -111,6 +124,47 @@ class WindowModule(unittest.TestCase):
                     alone = run(link)
                     self.assertEqual(alone.returncode, 1)
                     self.assertIn(NO_SCREEN, alone.stderr)
+
+    def test_a_damaged_or_foreign_module_is_refused_before_loading(self):
+        with open(module_path(), "rb") as f:
+            whole = f.read()
+        at = whole.find(b"tobix-window ")
+        self.assertGreater(at, 0, "the module carries no identity")
+        foreign = bytearray(whole)
+        foreign[at + len(b"tobix-window ")] ^= 1  # one character of the interface's hash
+        # (name, what is put where the module goes, what the refusal says)
+        cases = [(f"cut to {size} bytes", whole[:size], f"is damaged or cut short ({size} bytes)")
+                 for size in (600, 4096, 20000, len(whole) // 2, len(whole) - 1)]
+        cases += [
+            ("not an ELF file", b"#!/bin/sh\n" * 100, "is not a shared object"),
+            ("a named pipe", None, "is not a regular file"),
+            ("from another build", bytes(foreign), "is from another build of the program"),
+        ]
+        for name, content, says in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory(prefix="tobix-module-") as tree:
+                program = os.path.join(tree, "tobix")
+                shutil.copy2(BINARY, program)
+                placed = os.path.join(tree, MODULE)
+                if content is None:
+                    os.mkfifo(placed)
+                else:
+                    with open(placed, "wb") as f:
+                        f.write(content)
+                # Asked for, and as the desktop launcher starts it (no terminal, a display named).
+                for arguments, env, status in ((["--display=window"], clean_env(), 2),
+                                               ([], dict(clean_env(), DISPLAY=":77"), 1)):
+                    result = subprocess.run([program, *arguments], stdin=subprocess.DEVNULL, capture_output=True,
+                                            text=True, start_new_session=True, env=env, timeout=20)
+                    self.assertEqual(result.returncode, status, result.stderr)
+                    self.assertIn(placed + " " + says, result.stderr)
+                    self.assertIn("window host cannot be loaded" if status == 2 else "no window can be opened",
+                                  result.stderr)
+                # What needs no screen never loads it.
+                listing = subprocess.run([program, "/dic"], stdin=subprocess.DEVNULL, capture_output=True,
+                                         text=True, start_new_session=True, env=dict(clean_env(), DISPLAY=":77"),
+                                         timeout=20)
+                self.assertEqual(listing.returncode, 0, listing.stderr)
+                self.assertIn("apple", listing.stdout)
 
 
 if __name__ == "__main__":

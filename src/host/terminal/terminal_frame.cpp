@@ -449,7 +449,8 @@ void FrameWriter::WriteRow(int r, const std::vector<TermCell>& desired, const Te
 }
 
 void FrameWriter::Update(const std::vector<TermCell>& desired, const CellArea& area,
-                         std::optional<std::pair<int, int>> cursor, std::string& out) {
+                         std::optional<std::pair<int, int>> cursor, std::string& out,
+                         std::optional<std::pair<int, int>> rest) {
   if (desired.size() != area.cells() || area.top < 0 || area.left < 0 || area.top + area.rows > lines_ ||
       area.left + area.columns > columns_)
     return;
@@ -496,6 +497,8 @@ void FrameWriter::Update(const std::vector<TermCell>& desired, const CellArea& a
   } else {
     if (cursor_shown_ != false) out += controls_.civis;
     cursor_shown_ = false;
+    if (rest && rest->first >= 0 && rest->first < lines_ && rest->second >= 0 && rest->second < columns_)
+      MoveTo(rest->first, rest->second, out);
   }
 }
 

@@ -174,13 +174,16 @@ class FrameWriter {
   // Appends to out what makes the terminal show desired (area.rows x
   // area.columns cells, rows top first) in the area (which must lie within
   // the terminal) and blanks outside it, with its cursor at cursor (row,
-  // column of the terminal) and shown, or hidden when there is none.
-  // Appends nothing when the terminal shows that already.
+  // column of the terminal) and shown, or hidden when there is none. A
+  // hidden cursor is parked at rest when one is given (where a screen
+  // reader's review should land). Appends nothing when the terminal shows
+  // that already.
   void Update(const std::vector<TermCell>& desired, const CellArea& area, std::optional<std::pair<int, int>> cursor,
-              std::string& out);
+              std::string& out, std::optional<std::pair<int, int>> rest = std::nullopt);
   // The same with the whole terminal as the area.
-  void Update(const std::vector<TermCell>& desired, std::optional<std::pair<int, int>> cursor, std::string& out) {
-    Update(desired, CellArea{0, 0, lines_, columns_}, cursor, out);
+  void Update(const std::vector<TermCell>& desired, std::optional<std::pair<int, int>> cursor, std::string& out,
+              std::optional<std::pair<int, int>> rest = std::nullopt) {
+    Update(desired, CellArea{0, 0, lines_, columns_}, cursor, out, rest);
   }
 
   int lines() const { return lines_; }

@@ -2,7 +2,7 @@
 // a browser, as a VGA adapter would show it (the renderer of
 // src/pc/renderer.h, as the desktop window uses).
 //
-// The page (page.js) owns the canvas and the browser's events; this side
+// The page (page/*.js) owns the canvas and the browser's events; this side
 // renders, hands the page the rectangle of the frame that changed, and waits.
 // A wait is an asynchronous one (Asyncify): the program's stack is put aside
 // and the browser runs until input arrives or the timeout's timer fires, so
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/web/web_input.h"
+#include "pc/screen_reading.h"
 #include "pc/host.h"
 #include "pc/renderer.h"
 
@@ -39,8 +40,13 @@ class WebHost : public Host {
   uint32_t TimeOfDayMs() override;
   void Bell() override;
   bool HasMouse() const override { return true; }
+  // Chained timeouts are held to 4 ms at least.
+  int TimerFloorMs() const override { return 4; }
 
   WebInput& input() { return input_; }
+  // Sends the page the screen's text and what is new on it to be said;
+  // with `whole`, the whole screen to be read again.
+  void TellReading(const Machine& machine, bool speak, bool whole = false);
   int frame_width() const { return frame_.width; }
   int frame_height() const { return frame_.height; }
 
@@ -53,6 +59,8 @@ class WebHost : public Host {
   };
 
   WebInput input_;
+  ScreenNarrator narrator_;    // what the page's live region says
+  std::vector<std::string> read_rows_;  // the page's text copy of the screen, as last sent
   RgbImage frame_;            // what the canvas shows (without the cursor)
   RgbImage next_;             // the frame being rendered
   std::vector<uint8_t> rgba_;  // frame_ as the canvas takes it
