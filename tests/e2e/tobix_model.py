@@ -7,7 +7,7 @@ import re
 
 class Model:
     """The cells of a terminal as the host's output leaves them: cursor
-    addressing and moves, SGR colours, erasing the screen, the rest of a line
+    addressing, moves and the carriage return, SGR colours, erasing the screen, the rest of a line
     and characters (in the current background where bce, else the default),
     UTF-8 text with the wrap after the last column left pending."""
 
@@ -51,6 +51,8 @@ class Model:
             marker, parameters, _, final, control, char = m.groups()
             if char is not None:
                 self.put(char)
+            elif control == "\r":
+                self.column, self.pending = 0, False
             elif final and not marker:
                 self.csi(parameters, final)
 
@@ -61,8 +63,16 @@ class Model:
             self.row = max(1, first) - 1
             self.column = (max(1, numbers[1]) if len(numbers) > 1 else 1) - 1
             self.pending = False
-        elif final == "C":
-            self.column = min(self.columns - 1, self.column + max(1, first))
+        elif final in "CDAB":
+            n = max(1, first)
+            if final == "C":
+                self.column = min(self.columns - 1, self.column + n)
+            elif final == "D":
+                self.column = max(0, self.column - n)
+            elif final == "A":
+                self.row = max(0, self.row - n)
+            else:
+                self.row = min(self.lines - 1, self.row + n)
             self.pending = False
         elif final == "m":
             self.sgr(parameters)

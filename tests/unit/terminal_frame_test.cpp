@@ -13,7 +13,7 @@ using pc::FrameWriter;
 using pc::TermCell;
 
 // A model of an xterm-like terminal, enough for what the writer sends:
-// cursor address and right moves, SGR with 0, 1, 7, 38;5 and 48;5, clearing
+// cursor address, moves by n and the carriage return, SGR with 0, 1, 7, 38;5 and 48;5, clearing
 // and erasing characters (in the current look when bce, else the default
 // one), the cursor shown and hidden, UTF-8 text with the wrap after the last
 // column left pending. Anything else fails the test.
@@ -92,8 +92,12 @@ struct ModelTerminal {
           row = (parameters.empty() ? 1 : std::stoi(parameters.substr(0, semicolon))) - 1;
           column = (semicolon == std::string::npos ? 1 : std::stoi(parameters.substr(semicolon + 1))) - 1;
           pending_wrap = false;
-        } else if (final_byte == 'C') {
-          column = std::min(columns - 1, column + (parameters.empty() ? 1 : std::stoi(parameters)));
+        } else if (final_byte == 'C' || final_byte == 'D' || final_byte == 'A' || final_byte == 'B') {
+          int n = parameters.empty() ? 1 : std::stoi(parameters);
+          if (final_byte == 'C') column = std::min(columns - 1, column + n);
+          if (final_byte == 'D') column = std::max(0, column - n);
+          if (final_byte == 'A') row = std::max(0, row - n);
+          if (final_byte == 'B') row = std::min(lines - 1, row + n);
           pending_wrap = false;
         } else if (final_byte == 'J' && parameters == "2") {
           for (TermCell& cell : cells) cell = Erased();
@@ -112,6 +116,12 @@ struct ModelTerminal {
         } else {
           ADD_FAILURE() << "sequence " << parameters << final_byte;
         }
+        continue;
+      }
+      if (b == '\r') {
+        column = 0;
+        pending_wrap = false;
+        ++i;
         continue;
       }
       // UTF-8
@@ -300,8 +310,12 @@ TEST(FrameWriter, SendsOnlyWhatChangedInItsShortestForm) {
       {"far apart on one row: a move to the right",
        {{20, Cell(U'a', 248, 16)}, {30, Cell(U'b', 248, 16)}}, "\x1b[2;1Ha\x1b[9Cb"},
       {"a new foreground only", {{45, Cell(U'x', 231, 16)}}, "\x1b[3;6H\x1b[38;5;231mx"},
-      {"the cells in the current look first, then the others", {{0, Cell(U'x', 248, 16, true)},
-       {1, Cell(U'z', 248, 16)}}, "\x1b[1;2Hz\x1b[1;1H\x1b[1mx"},
+      {"the cells in the current look first, then the others, back by a carriage return",
+       {{0, Cell(U'x', 248, 16, true)}, {1, Cell(U'z', 248, 16)}}, "\x1b[1;2Hz\r\x1b[1mx"},
+      {"back along the row", {{4, Cell(U'x', 248, 16, true)}, {15, Cell(U'z', 248, 16)}},
+       "\x1b[1;16Hz\x1b[12D\x1b[1mx"},
+      {"down in the same column", {{5, Cell(U'a', 231, 16)}, {46, Cell(U'b', 231, 16)}},
+       "\x1b[1;6H\x1b[38;5;231ma\x1b[2Bb"},
       {"a long run of blanks erased, then the text after it", [] {
          std::vector<std::pair<int, TermCell>> changes;
          for (int i = 20; i < 40; ++i) changes.emplace_back(i, Cell(i == 35 ? U'q' : U' ', 248, 16));

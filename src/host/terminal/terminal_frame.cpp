@@ -112,6 +112,9 @@ TerminalControls TerminalControls::Xterm256() {
   TerminalControls c;
   c.cup = "\x1b[%i%p1%d;%p2%dH";
   c.cuf = "\x1b[%p1%dC";
+  c.cub = "\x1b[%p1%dD";
+  c.cuu = "\x1b[%p1%dA";
+  c.cud = "\x1b[%p1%dB";
   c.sgr0 = "\x1b(B\x1b[m";
   c.bold = "\x1b[1m";
   c.rev = "\x1b[7m";
@@ -147,7 +150,13 @@ ColourDepth PrepareColours(TerminalControls& controls, const char* colorterm) {
 }
 
 FrameWriter::FrameWriter(const TerminalControls& controls)
-    : controls_(controls), cup_(controls.cup, 2), cuf_(controls.cuf, 1), ech_(controls.ech, 1) {
+    : controls_(controls),
+      cup_(controls.cup, 2),
+      cuf_(controls.cuf, 1),
+      cub_(controls.cub, 1),
+      cuu_(controls.cuu, 1),
+      cud_(controls.cud, 1),
+      ech_(controls.ech, 1) {
   bool colours = !controls_.setaf.empty() && !controls_.setab.empty();
   ansi_ = (!colours || (IsAnsiSgr(Expand(controls_.setaf, 1)) && IsAnsiSgr(Expand(controls_.setab, 1)))) &&
           (controls_.bold.empty() || IsAnsiSgr(controls_.bold)) && (controls_.rev.empty() || IsAnsiSgr(controls_.rev)) &&
@@ -290,8 +299,24 @@ void FrameWriter::MoveTo(int row, int column, std::string& out) {
   wrap_pending_ = false;
   // The shortest of a cursor address, a move to the right, and writing the
   // cells in between again when they need no change of look.
-  enum class Way { Address, Right, Again } way = Way::Address;
+  enum class Way { Address, Right, Again, Left, Return, Up, Down } way = Way::Address;
   size_t best = cup_.Length(row, column);
+  auto consider = [&](Way w, size_t length) {
+    if (length < best) {
+      best = length;
+      way = w;
+    }
+  };
+  const bool known = cursor_row_ >= 0 && cursor_column_ >= 0 && !wrap_pending_;
+  if (known && cursor_row_ == row && cursor_column_ > column) {
+    if (!cub_.empty()) consider(Way::Left, cub_.Length(cursor_column_ - column, 0));
+    if (column == 0) consider(Way::Return, 1);
+    else if (!cuf_.empty()) consider(Way::Return, 1 + cuf_.Length(column, 0));
+  }
+  if (known && cursor_column_ == column && cursor_row_ != row) {
+    if (cursor_row_ > row && !cuu_.empty()) consider(Way::Up, cuu_.Length(cursor_row_ - row, 0));
+    if (cursor_row_ < row && !cud_.empty()) consider(Way::Down, cud_.Length(row - cursor_row_, 0));
+  }
   if (cursor_row_ == row && cursor_column_ >= 0 && cursor_column_ < column) {
     const int gap = column - cursor_column_;
     if (!cuf_.empty() && cuf_.Length(gap, 0) < best) {
@@ -311,6 +336,13 @@ void FrameWriter::MoveTo(int row, int column, std::string& out) {
   switch (way) {
     case Way::Address: cup_.Append(row, column, out); break;
     case Way::Right: cuf_.Append(column - cursor_column_, 0, out); break;
+    case Way::Left: cub_.Append(cursor_column_ - column, 0, out); break;
+    case Way::Return:
+      out += '\r';
+      if (column > 0) cuf_.Append(column, 0, out);
+      break;
+    case Way::Up: cuu_.Append(cursor_row_ - row, 0, out); break;
+    case Way::Down: cud_.Append(row - cursor_row_, 0, out); break;
     case Way::Again:
       for (int c = cursor_column_; c < column; ++c)
         AppendGlyph(shown_[static_cast<size_t>(row - area_.top) * static_cast<size_t>(area_.columns) +
@@ -471,34 +503,44 @@ void FrameWriter::Update(const std::vector<TermCell>& desired, const CellArea& a
       looks_.push_back(desired[i]);
   }
   const bool group = looks_.size() > 1 && looks_.size() <= kMostLooksGrouped;
+  // Where the cursor goes at the end: shown where wanted, or hidden where it
+  // rests; the move counts with the order that leads to it.
+  std::optional<std::pair<int, int>> at = cursor ? cursor : rest;
+  if (at && !(at->first >= 0 && at->first < lines_ && at->second >= 0 && at->second < columns_)) at.reset();
+  if (cursor && !at) cursor.reset();
+  auto finish = [&](std::string& move) {
+    if (at) MoveTo(at->first, at->second, move);
+  };
   if (group) before_ = SavePen();
-  std::string by_rows;
+  std::string by_rows, rows_move;
   for (int r = 0; r < area_.rows; ++r) WriteRow(r, desired, nullptr, by_rows);
+  finish(rows_move);
+  std::string* cells = &by_rows;
+  std::string* move = &rows_move;
+  std::string by_looks, looks_move;
   if (group) {
     Pen after_rows = SavePen();
     LoadPen(before_);
-    std::string by_looks;
     for (const TermCell& look : looks_)
       for (int r = 0; r < area_.rows; ++r) WriteRow(r, desired, &look, by_looks);
-    if (by_looks.size() < by_rows.size()) {
-      out += by_looks;
+    finish(looks_move);
+    if (by_looks.size() + looks_move.size() < by_rows.size() + rows_move.size()) {
+      cells = &by_looks;
+      move = &looks_move;
     } else {
       LoadPen(after_rows);
-      out += by_rows;
     }
-  } else {
-    out += by_rows;
   }
   // The one place where the terminal's cursor is put, shown or hidden.
-  if (cursor && cursor->first >= 0 && cursor->first < lines_ && cursor->second >= 0 && cursor->second < columns_) {
-    MoveTo(cursor->first, cursor->second, out);
+  out += *cells;
+  if (cursor) {
+    out += *move;
     if (cursor_shown_ != true) out += controls_.cnorm;
     cursor_shown_ = true;
   } else {
     if (cursor_shown_ != false) out += controls_.civis;
     cursor_shown_ = false;
-    if (rest && rest->first >= 0 && rest->first < lines_ && rest->second >= 0 && rest->second < columns_)
-      MoveTo(rest->first, rest->second, out);
+    out += *move;
   }
 }
 

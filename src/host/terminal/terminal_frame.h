@@ -47,6 +47,9 @@ struct TermCell {
 struct TerminalControls {
   std::string cup;    // move the cursor to row, column
   std::string cuf;    // move the cursor right by n
+  std::string cub;    // left by n
+  std::string cuu;    // up by n
+  std::string cud;    // down by n
   std::string sgr0;   // attributes and colours off
   std::string bold;
   std::string rev;
@@ -227,7 +230,7 @@ class FrameWriter {
   size_t GlyphLength(char32_t glyph) const;
 
   TerminalControls controls_;
-  ParameterString cup_, cuf_, ech_;
+  ParameterString cup_, cuf_, cub_, cuu_, cud_, ech_;
   bool ansi_ = false;  // the SGR strings are CSI ... m and can be joined
   int lines_ = 0, columns_ = 0;
   CellArea area_;

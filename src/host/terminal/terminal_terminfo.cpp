@@ -83,6 +83,9 @@ TerminalControls LoadTerminalControls(const char* term, int fd, bool* found) {
   }
   c.cup = String("cup");
   c.cuf = String("cuf");
+  c.cub = String("cub");
+  c.cuu = String("cuu");
+  c.cud = String("cud");
   c.sgr0 = String("sgr0");
   c.bold = String("bold");
   c.rev = String("rev");
@@ -107,7 +110,7 @@ TerminalControls LoadTerminalControls(const char* term, int fd, bool* found) {
   c.usable = !c.cup.empty() && !Flag("hc") && !Flag("gn");
   // Only numbers are ever passed: a string parameter would be read from one.
   const std::pair<const char*, const std::string*> parameterised[] = {
-      {"cup", &c.cup}, {"cuf", &c.cuf}, {"setaf", &c.setaf}, {"setab", &c.setab}, {"ech", &c.ech}};
+      {"cup", &c.cup}, {"cuf", &c.cuf}, {"cub", &c.cub}, {"cuu", &c.cuu}, {"cud", &c.cud}, {"setaf", &c.setaf}, {"setab", &c.setab}, {"ech", &c.ech}};
   for (auto [name, capability] : parameterised) {
     if (TakesStringParameter(*capability)) {
       c.refused = name;
