@@ -49,10 +49,11 @@ def expected_files():
 
 
 def install(destdir):
-    """Installs the build under PREFIX in destdir; the tree's root."""
+    """Installs the build under PREFIX in destdir; the tree's root. Under
+    umask 077, which must not narrow what the install makes."""
     env = dict(os.environ, DESTDIR=destdir)
     subprocess.run(["cmake", "--install", BUILD, "--prefix", PREFIX], env=env, check=True,
-                   stdout=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, preexec_fn=lambda: os.umask(0o077))
     return os.path.join(destdir, PREFIX.lstrip("/"))
 
 
@@ -88,7 +89,8 @@ class InstalledFiles(unittest.TestCase):
             # Shared objects are mapped, not run: not executable, as Debian asks.
             executable = f.startswith("bin/")
             self.assertEqual(mode, 0o755 if executable else 0o644, f)
-        for directory, _, _ in os.walk(self.root):
+        # Every directory the install made, from DESTDIR down.
+        for directory, _, _ in os.walk(self.dest):
             self.assertEqual(os.stat(directory).st_mode & 0o777, 0o755, directory)
 
     def test_the_licence_is_installed_and_no_debian_file_is(self):
