@@ -66,7 +66,7 @@ test:
 	@echo "== the program, its window module and tobix-ovl built with clang"
 	@CXX=clang++ cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOBIX_TESTS=OFF -DTOBIX_WERROR=ON >/dev/null
 	@cmake --build $(CLANG_BUILD) -j $(JOBS)
-	@$(CLANG_BUILD)/tobix --version && $(CLANG_BUILD)/tobix-ovl --version
+	@$(CLANG_BUILD)/tobix --version && $(CLANG_BUILD)/tools/tobix-ovl --version
 	@test "$$($(CLANG_BUILD)/tobix /dic | wc -l)" -eq 169
 	@if [ -e $(CLANG_BUILD)/tobix-window.so ]; then \
 	  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $(CLANG_BUILD)/tobix --display=window --version >/dev/null; fi
