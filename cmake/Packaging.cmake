@@ -54,7 +54,7 @@ marked test with a show of pictures for a test without a single mistake.
 It runs in a terminal or in a desktop window of its own.
 
 The package also holds tobix-ovl, which makes the show's picture file from
-PNG images.")
+PNG and JPEG images.")
 
 if(TARGET tobix_window_module)
   set(CPACK_COMPONENT_WINDOW_GROUP window)

@@ -13,26 +13,19 @@
 #include "screen/screen_font.h"
 #include "screen/screen_setup.h"
 #include "shell/main_program.h"
+#include "shell/program_machine.h"
 
 struct VirtualPc {
-  explicit VirtualPc(pc::MachineConfig config = {}, bool has_mouse = true) : host(has_mouse) {
-    if (!config.rom_font) config.rom_font = &ScreenFont;
-    machine = std::make_unique<pc::Machine>(host, config);
-    machine->StandardOutput().CaptureInto(&standard_output);
-    machine->StandardError().CaptureInto(&standard_error);
-    pc::SetCurrent(machine.get());
-    ResetProgramState();
-  }
-  ~VirtualPc() {
-    machine->StandardOutput().Flush();
-    machine->StandardError().Flush();
-    pc::SetCurrent(nullptr);
+  explicit VirtualPc(pc::MachineConfig config = {}, bool has_mouse = true)
+      : host(has_mouse), run(std::make_unique<ProgramMachine>(host, config)), machine(&run->machine()) {
+    run->Capture(&standard_output, &standard_error);
   }
 
   pc::HeadlessHost host;
   std::string standard_output;
   std::string standard_error;
-  std::unique_ptr<pc::Machine> machine;
+  std::unique_ptr<ProgramMachine> run;
+  pc::Machine* machine;
 };
 
 // A test whose body runs on a fresh virtual PC.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/web/web_keys.h"
 #include "pc/machine.h"
 
 // The page's side (page/run.js puts Module.tobixPage in place before the
@@ -190,6 +191,11 @@ EMSCRIPTEN_KEEPALIVE int tobix_key_down(const char* key, const char* code, unsig
 // The page's key for hearing the whole screen again.
 EMSCRIPTEN_KEEPALIVE void tobix_read_screen() {
   if (pc::ActiveHost && pc::HasCurrent()) pc::ActiveHost->TellReading(pc::Current(), true, true);
+}
+
+// Whether the program would take the key from the browser; gives it no key.
+EMSCRIPTEN_KEEPALIVE int tobix_key_taken(const char* key, const char* code, unsigned modifiers) {
+  return pc::MapWebKeyDown(key, code, modifiers).taken ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void tobix_text(const char* utf8) {
