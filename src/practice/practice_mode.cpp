@@ -8,6 +8,7 @@
 #include "screen/console.h"
 #include "screen/framed_windows.h"
 #include "screen/input_helpers.h"
+#include "screen/pc_services.h"
 #include "screen/screen_setup.h"
 
 namespace {
@@ -191,6 +192,8 @@ void RunPractice() {
     ChangeWordWeight(CurrentWord, weight_change);
     // An empty answer ends the practice; it counted as asked and wrong.
     if (answer.Empty()) break;
+    // The right word, heard just after it was typed or its correction seen.
+    SayEnglish(WordList[CurrentWord].English.Bytes());
   }
   --WordsAsked;
   --WrongAnswers;

@@ -29,6 +29,9 @@
 #if TOBIX_HAVE_WEB
 #include "host/web/web_host.h"
 #endif
+#if TOBIX_HAVE_CHILD_SPEECH
+#include "host/speech/child_speech.h"
+#endif
 
 namespace {
 
@@ -151,9 +154,17 @@ int main(int argc, char** argv) {
 #endif
   }
 
+#if TOBIX_HAVE_CHILD_SPEECH
+  std::unique_ptr<pc::ChildSpeech> speech;
+  if (options.speak) speech = pc::MakeChildSpeech();
+#endif
+
   int status = 0;
   {
     pc::Machine machine(*host, config);
+#if TOBIX_HAVE_CHILD_SPEECH
+    machine.SetSpeech(speech.get());
+#endif
     pc::SetCurrent(&machine);
     std::vector<std::string> words;
     for (const std::string& word : SplitCommandTail(options.program_arguments))
@@ -202,6 +213,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tobix: cannot show the screen: %s%s\n", missing.c_str(),
                    no_terminal ? (std::string("; start it in a terminal") + window).c_str() : "");
     }
+#if TOBIX_HAVE_CHILD_SPEECH
+    if (options.speak && !speech) std::fprintf(stderr, "tobix: --speak: no speech engine found (spd-say or espeak-ng on PATH)\n");
+#endif
     if (status == 0 && machine.StandardOutput().Failed()) status = 1;
     pc::SetCurrent(nullptr);
   }
