@@ -4,9 +4,11 @@
 #include <clocale>
 #include <cstring>
 #include <utility>
+#include <unistd.h>
+#ifndef __EMSCRIPTEN__
 #include <iconv.h>
 #include <langinfo.h>
-#include <unistd.h>
+#endif
 
 #include "pc/cp1125.h"
 
@@ -17,6 +19,11 @@ constexpr size_t kFlushThreshold = 4096;
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 
+#ifdef __EMSCRIPTEN__
+// A page's text is UTF-8: the browser build carries no character set
+// conversions (their tables would be most of the program's size).
+std::string ConvertFromUtf8(const std::string& utf8, const std::string&) { return utf8; }
+#else
 bool IsUtf8Like(const std::string& charset) {
   return charset == "UTF-8" || charset == "utf-8" || charset == "UTF8" || charset == "ANSI_X3.4-1968" ||
          charset == "ASCII" || charset == "US-ASCII";
@@ -49,14 +56,19 @@ std::string ConvertFromUtf8(const std::string& utf8, const std::string& charset)
   out.resize(out.size() - out_left);
   return out;
 }
+#endif
 
 }  // namespace
 
 std::string LocaleCharset() {
+#ifdef __EMSCRIPTEN__
+  return "UTF-8";
+#else
   const char* charset = nl_langinfo(CODESET);
   std::string name = charset ? charset : "";
   if (name.empty() || IsUtf8Like(name)) return "UTF-8";
   return name;
+#endif
 }
 
 DosOutput::DosOutput(int fd, OutputEncoding encoding) : fd_(fd), encoding_(encoding) {}

@@ -2,8 +2,10 @@
 //
 // A host shows the machine's state (text or graphics frame, cursor, mouse
 // pointer), waits for input and feeds it back as key and mouse events, tells
-// the time and sounds the bell. The machine calls Present before every wait,
-// so a host never needs to poll the machine on its own.
+// the time and sounds the bell. The machine calls Present before it waits
+// whenever its state changed since the last call, so a host never needs to
+// poll the machine; what changes with time alone (a blinking cursor) is the
+// host's to show while it waits.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +23,22 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Shows the machine's current state. Called before every wait; cheap when
-  // nothing changed.
+  // Shows the machine's current state. Called before a wait when something
+  // may have changed since the last call (at least once before the first).
   virtual void Present(const Machine& machine) = 0;
 
   // Waits at most timeout_ms (negative: without limit) and feeds any input
   // that arrives to the machine (Machine::PushKey, Machine::SetMouse...).
   // Returns early once input has been delivered. For WaitReason::Delay the
-  // machine calls again until its deadline has passed.
+  // machine calls again until its deadline has passed. A wait for input
+  // comes only once the program polls in a loop, and is without limit: the
+  // host wakes for input and for what it shows by itself, nothing else.
   virtual void Wait(Machine& machine, WaitReason reason, int timeout_ms) = 0;
+
+  // The shortest wait the host's timers keep to; a delay with less than
+  // this left passes at once, and the next delay's deadline, taken from
+  // this one's, makes up for it.
+  virtual int TimerFloorMs() const { return 0; }
 
   // Milliseconds on a monotonic clock.
   virtual uint64_t MonotonicMs() = 0;

@@ -13,7 +13,6 @@ Machine* g_current = nullptr;
 
 constexpr uint16_t kDacIndexPort = 0x3C8;
 constexpr uint16_t kDacDataPort = 0x3C9;
-constexpr int kShortIdleWaits = 10;  // 1, 2, 4 ... 512 ms, then without limit
 
 // The 16 colours of the text attributes at DAC levels (0..63), for the
 // palette that a mode set loads.
@@ -70,7 +69,9 @@ Machine::~Machine() {
 void Machine::CopyToText(size_t offset, const uint8_t* source, size_t count) {
   if (offset >= text_.size()) return;
   count = std::min(count, text_.size() - offset);
+  if (std::memcmp(text_.data() + offset, source, count) == 0) return;
   std::memcpy(text_.data() + offset, source, count);
+  Changed();
 }
 
 void Machine::CopyFromText(size_t offset, uint8_t* destination, size_t count) const {
@@ -92,6 +93,7 @@ void Machine::ResetDac() {
 void Machine::SetVideoMode(uint8_t mode) {
   NoteActivity();
   if (!config_.display_available) return;
+  Changed();
   mode &= 0x7F;
   if (mode == kGraphicsMode) {
     mode_ = mode;
@@ -118,14 +120,21 @@ void Machine::SetVideoMode(uint8_t mode) {
   ResetDac();
 }
 
-void Machine::SetCursorShape(uint16_t cx) { cursor_shape_ = cx; }
+void Machine::SetCursorShape(uint16_t cx) {
+  if (cx == cursor_shape_) return;
+  cursor_shape_ = cx;
+  Changed();
+}
 
 void Machine::SetCursorPosition(uint8_t row, uint8_t column) {
+  if (row == cursor_row_ && column == cursor_column_) return;
   cursor_row_ = row;
   cursor_column_ = column;
+  Changed();
 }
 
 void Machine::Teletype(uint8_t character) {
+  if (character != 0x07) Changed();
   switch (character) {
     case 0x07: host_.Bell(); return;
     case 0x08: if (cursor_column_ > 0) --cursor_column_; return;
@@ -148,14 +157,17 @@ void Machine::LoadUserFont(const uint8_t* table, uint16_t first, uint16_t count,
     std::memset(glyph, 0, 16);
     std::memcpy(glyph, table + i * bytes_per_glyph, rows);
   }
+  Changed();
 }
 
 void Machine::LoadRomFont() {
+  Changed();
   if (config_.rom_font) font_ = *config_.rom_font;
   else font_.fill(0);
 }
 
 uint16_t Machine::MouseReset() {
+  Changed();
   mouse_installed_ = host_.HasMouse();
   mouse_level_ = -1;
   screen_mask_ = 0xFFFF;
@@ -165,9 +177,13 @@ uint16_t Machine::MouseReset() {
 
 void Machine::MouseShow() {
   if (mouse_level_ < 0) ++mouse_level_;
+  Changed();
 }
 
-void Machine::MouseHide() { --mouse_level_; }
+void Machine::MouseHide() {
+  --mouse_level_;
+  Changed();
+}
 
 Machine::MouseState Machine::MouseGetState() {
   if (mouse_changed_) NoteActivity();
@@ -178,8 +194,10 @@ Machine::MouseState Machine::MouseGetState() {
 }
 
 void Machine::MouseSetTextPointer(uint16_t screen_mask, uint16_t pointer_mask) {
+  if (screen_mask == screen_mask_ && pointer_mask == pointer_mask_) return;
   screen_mask_ = screen_mask;
   pointer_mask_ = pointer_mask;
+  Changed();
 }
 
 void Machine::OutPort(uint16_t port, uint8_t value) {
@@ -187,6 +205,7 @@ void Machine::OutPort(uint16_t port, uint8_t value) {
     dac_write_index_ = value;
     dac_component_ = 0;
   } else if (port == kDacDataPort) {
+    Changed();
     dac_[size_t{dac_write_index_} * 3 + dac_component_] = value & 0x3F;
     if (++dac_component_ == 3) {
       dac_component_ = 0;
@@ -216,6 +235,7 @@ uint8_t Machine::ReadKeyChar() {
   NoteActivity();
   while (!pending_scan_ && keys_.empty()) {
     Present();
+    delay_chained_ = false;
     host_.Wait(*this, WaitReason::Input, -1);
   }
   if (pending_scan_) {
@@ -231,12 +251,25 @@ uint8_t Machine::ReadKeyChar() {
 
 void Machine::DelayMs(uint32_t ms) {
   NoteActivity();
-  idle_waits_ = 0;
   if (ms == 0) return;
   Present();
-  uint64_t deadline = NowMs() + ms;
-  for (uint64_t now = NowMs(); now < deadline; now = NowMs())
+  // Taken from the last delay's deadline while it is recent, so that an
+  // animation keeps the pace of its delays however long each step takes to
+  // show; after a stall (a suspended terminal, a hidden page) the pace
+  // starts again from now instead of hurrying to catch up.
+  uint64_t now = NowMs();
+  uint64_t start = now;
+  if (delay_chained_ && now <= delay_deadline_ + kDelayChainMs) start = delay_deadline_;
+  const uint64_t deadline = start + ms;
+  delay_deadline_ = deadline;
+  delay_chained_ = true;
+  const uint64_t floor = static_cast<uint64_t>(std::max(host_.TimerFloorMs(), 0));
+  for (; now < deadline; now = NowMs()) {
+    // Too short for the host's timers: it passes, and the next delay, which
+    // starts from this deadline, waits for both.
+    if (deadline - now < floor) return;
     host_.Wait(*this, WaitReason::Delay, static_cast<int>(deadline - now));
+  }
 }
 
 void Machine::SeedRandom() { SeedRandomWith(host_.TimeOfDayMs()); }
@@ -279,7 +312,6 @@ void Machine::EndProgram(int status) {
 void Machine::PushKey(const KeyEvent& event) {
   ++input_events_;
   idle_polls_ = 0;
-  idle_waits_ = 0;
   std::optional<BiosKey> code = BiosKeyFor(event);
   if (!code || keys_.size() >= kKeyBufferLimit) return;
   keys_.push_back(*code);
@@ -288,12 +320,14 @@ void Machine::PushKey(const KeyEvent& event) {
 void Machine::SetMouse(uint16_t x, uint16_t y, uint16_t buttons) {
   ++input_events_;
   idle_polls_ = 0;
-  idle_waits_ = 0;
   uint16_t max_x = static_cast<uint16_t>(kTextColumns * 8 - 1);
   uint16_t max_y = static_cast<uint16_t>(rows_ * 8 - 1);
   x = std::min(x, max_x);
   y = std::min(y, max_y);
-  if (x != mouse_x_ || y != mouse_y_ || buttons != mouse_buttons_) mouse_changed_ = true;
+  if (x != mouse_x_ || y != mouse_y_ || buttons != mouse_buttons_) {
+    mouse_changed_ = true;
+    Changed();
+  }
   mouse_x_ = x;
   mouse_y_ = y;
   mouse_buttons_ = buttons & 0x03;
@@ -314,14 +348,18 @@ uint16_t Machine::DisplayedCell(int row, int column) const {
   return cell;
 }
 
+void Machine::Present() {
+  if (changes_ == presented_changes_) return;
+  presented_changes_ = changes_;
+  host_.Present(*this);
+}
+
 void Machine::NoteIdlePoll() {
-  if (++idle_polls_ < 2) return;
+  if (++idle_polls_ < kIdlePolls) return;
   idle_polls_ = 0;
   Present();
-  int timeout_ms = idle_waits_ < kShortIdleWaits ? (1 << idle_waits_) : -1;
-  uint64_t before = input_events_;
-  host_.Wait(*this, WaitReason::Input, timeout_ms);
-  if (input_events_ == before) ++idle_waits_;
+  delay_chained_ = false;
+  host_.Wait(*this, WaitReason::Input, -1);
 }
 
 std::optional<int> RunUntilEnd(const std::function<void()>& body) {

@@ -76,14 +76,21 @@ class Machine {
   // dropped and reads past it give 0.
   uint8_t PeekText(size_t offset) const { return offset < text_.size() ? text_[offset] : 0; }
   void PokeText(size_t offset, uint8_t value) {
-    if (offset < text_.size()) text_[offset] = value;
+    if (offset < text_.size() && text_[offset] != value) {
+      text_[offset] = value;
+      Changed();
+    }
   }
   void CopyToText(size_t offset, const uint8_t* source, size_t count);
   void CopyFromText(size_t offset, uint8_t* destination, size_t count) const;
   const std::array<uint8_t, kTextMemoryBytes>& TextMemory() const { return text_; }
 
   // --- Graphics frame (A000h, mode 13h).
-  uint8_t* GraphicsMemory() { return graphics_.data(); }
+  // Counts as a change of the screen: the caller may write through it.
+  uint8_t* GraphicsMemory() {
+    Changed();
+    return graphics_.data();
+  }
   const std::array<uint8_t, kGraphicsBytes>& Graphics() const { return graphics_; }
 
   // --- Video BIOS (interrupt 10h).
@@ -91,11 +98,17 @@ class Machine {
   void SetCursorShape(uint16_t cx);                 // 01h
   void SetCursorPosition(uint8_t row, uint8_t column);  // 02h
   uint16_t CursorPosition() const { return static_cast<uint16_t>(cursor_row_ << 8 | cursor_column_); }  // 03h
-  void SelectPage(uint8_t page) { page_ = page; }   // 05h
+  void SelectPage(uint8_t page) {                   // 05h
+    page_ = page;
+    Changed();
+  }
   void Teletype(uint8_t character);                 // 0Eh
   uint8_t VideoMode() const { return mode_; }       // 0Fh: AL
   uint8_t VideoColumns() const { return columns_; } // 0Fh: AH
-  void SetBlinking(bool blink) { blinking_ = blink; }  // 1003h
+  void SetBlinking(bool blink) {                    // 1003h
+    blinking_ = blink;
+    Changed();
+  }
   void LoadUserFont(const uint8_t* table, uint16_t first, uint16_t count, uint8_t bytes_per_glyph);  // 1110h
   void LoadRomFont();                               // 1111h
   uint8_t FontRowsValue() const { return static_cast<uint8_t>(rows_ - 1); }  // 1130h: DL
@@ -156,7 +169,9 @@ class Machine {
   uint64_t InputEvents() const { return input_events_; }
 
   // --- What hosts show.
-  void Present() { host_.Present(*this); }
+  // Shows the screen in the host if anything on it may have changed since
+  // it was last shown.
+  void Present();
   int TextRows() const { return rows_; }
   bool InGraphicsMode() const { return mode_ == kGraphicsMode; }
   bool Blinking() const { return blinking_; }
@@ -182,6 +197,7 @@ class Machine {
  private:
   void NoteIdlePoll();
   void NoteActivity() { idle_polls_ = 0; }
+  void Changed() { ++changes_; }
   void ResetDac();
 
   Host& host_;
@@ -222,13 +238,29 @@ class Machine {
 
   Speech* speech_ = nullptr;
 
-  // Idle detection: two polls in a row that find nothing make the machine
-  // show the screen and wait in the host. The first waits are short, so a
-  // pair of polls outside a loop costs next to nothing; a program that keeps
-  // polling soon waits without limit until input arrives.
+  // Idle detection: a program that polls the keyboard and the mouse this many
+  // times in a row, finding nothing and neither reading a key, pausing nor
+  // switching modes in between, is in a loop that waits for the user (every
+  // loop of the program makes two or three polls a pass; the polls outside
+  // loops, such as emptying the keyboard between two windows, come one or
+  // two at a time). The machine then shows the screen and sleeps in the host
+  // until input arrives, so that the loop costs no CPU.
+  static constexpr int kIdlePolls = 16;
   int idle_polls_ = 0;
-  int idle_waits_ = 0;
   uint64_t input_events_ = 0;
+
+  // Changes to what the screen shows (memory, mode, cursor, font, palette,
+  // pointer), counted so that an unchanged screen is not shown again.
+  uint64_t changes_ = 1;
+  uint64_t presented_changes_ = 0;
+
+  // The pace of animations: a delay that follows another within
+  // kDelayChainMs of its end runs to the earlier delay's deadline plus its
+  // own length, so the time spent drawing between steps does not add up.
+  // A wait for input breaks the chain.
+  static constexpr uint64_t kDelayChainMs = 50;
+  bool delay_chained_ = false;
+  uint64_t delay_deadline_ = 0;
 };
 
 // The machine the program's procedures act on. Set by main or by a test.

@@ -1,7 +1,8 @@
 """The window host is a module the program loads only for a window.
 
 A start in a terminal maps no window-system, audio or GL library; the module
-carries none of the virtual PC's machine (its state is the program's one);
+carries none of the virtual PC's machine (it calls the program's through the
+table the program binds);
 the program finds the module beside itself or in its library directory and,
 without it, says so for --display=window and fails as with no screen when
 it has no terminal either.
@@ -60,14 +61,26 @@ class WindowModule(unittest.TestCase):
     def test_module_has_no_machine_of_its_own(self):
         if not shutil.which("nm"):
             self.skipTest("nm is not installed")
-        defined = subprocess.run(["nm", "-C", "--defined-only", module_path()], capture_output=True, text=True,
-                                 check=True).stdout
-        own = [line for line in defined.splitlines()
-               if any(name in line for name in ("pc::Machine::", "pc::Current()", "pc::SetCurrent", "g_current"))]
-        self.assertEqual(own, [])
-        undefined = subprocess.run(["nm", "-C", "-u", module_path()], capture_output=True, text=True,
-                                   check=True).stdout
-        self.assertIn("pc::Machine::SetMouse", undefined)  # taken from the program that loads it
+
+        def symbols(path, *options):
+            return subprocess.run(["nm", "-C", *options, path], capture_output=True, text=True,
+                                  check=True).stdout.splitlines()
+
+        # No machine state: the machine calls it makes go to the program's
+        # machine through the table the program binds, and are its own
+        # (local) symbols, not the program's.
+        defined = symbols(module_path(), "--defined-only")
+        state = [line for line in defined if any(name in line for name in ("pc::Current()", "pc::SetCurrent",
+                                                                           "g_current"))]
+        self.assertEqual(state, [])
+        calls = [line for line in defined if "pc::Machine::" in line]
+        self.assertTrue(calls, "the module calls no machine")
+        self.assertEqual([line for line in calls if line.split()[1] != "t"], [], "exported machine calls")
+        # Everything else it uses is its own or a system library's; the
+        # program exports nothing of the virtual PC.
+        self.assertEqual([line for line in symbols(module_path(), "-u") if "pc::" in line], [])
+        self.assertEqual([line for line in symbols(os.path.realpath(BINARY), "-D", "--defined-only")
+                          if "pc::" in line], [])
 
     def test_where_the_module_is_found(self):
         # Each layout: where the module goes, relative to a tree with the

@@ -19,11 +19,50 @@ TEST_F(OnVirtualPc, PollingWithNothingPendingWaitsInTheHostInsteadOfSpinning) {
   int polls = 0;
   while (!KeyWaiting()) ++polls;
   EXPECT_EQ(host().now_ms(), 5000u);
-  // The short waits come first, then one without limit that the key ends.
+  // A few polls in vain, then one wait without limit that the key ends.
   EXPECT_LT(polls, 30);
-  ASSERT_FALSE(host().waits().empty());
-  EXPECT_EQ(host().waits().back().timeout_ms, -1);
-  EXPECT_GE(host().presents(), 1) << "the screen is shown before waiting";
+  ASSERT_EQ(host().waits().size(), 1u);
+  EXPECT_EQ(host().waits()[0].reason, pc::WaitReason::Input);
+  EXPECT_EQ(host().waits()[0].timeout_ms, -1);
+  EXPECT_EQ(host().presents(), 1) << "the screen is shown once before waiting";
+}
+
+TEST_F(OnVirtualPc, PollsOutsideALoopNeitherWaitNorShowTheScreen) {
+  // Emptying the keyboard between two windows, twice, and a look at the mouse.
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(KeyWaiting());
+  machine().MouseGetState();
+  EXPECT_TRUE(host().waits().empty());
+  EXPECT_EQ(host().presents(), 0);
+  EXPECT_EQ(host().now_ms(), 0u);
+}
+
+TEST_F(OnVirtualPc, TheScreenIsShownAgainOnlyWhenSomethingOnItChanged) {
+  using Change = void (*)(pc::Machine&);
+  struct Case {
+    const char* name;
+    Change change;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"nothing", [](pc::Machine&) {}, false},
+      {"the same byte written again", [](pc::Machine& m) { m.PokeText(0, m.PeekText(0)); }, false},
+      {"a character", [](pc::Machine& m) { m.PokeText(0, 'x'); }, true},
+      {"an attribute", [](pc::Machine& m) { m.PokeText(161, 0x4E); }, true},
+      {"the cursor moved", [](pc::Machine& m) { m.SetCursorPosition(3, 4); }, true},
+      {"the cursor's shape", [](pc::Machine& m) { m.SetCursorShape(0x2000); }, true},
+      {"the pointer hidden", [](pc::Machine& m) { m.MouseHide(); }, true},
+      {"the pointer moved", [](pc::Machine& m) { m.SetMouseCell(5, 5, 0); }, true},
+      {"a palette entry", [](pc::Machine& m) { m.OutPort(0x3C8, 1), m.OutPort(0x3C9, 9); }, true},
+      {"the graphics frame", [](pc::Machine& m) { m.GraphicsMemory()[0] = 1; }, true},
+      {"a mode set", [](pc::Machine& m) { m.SetVideoMode(0x03); }, true},
+  };
+  DelayMs(1);
+  for (const Case& c : cases) {
+    const int before = host().presents();
+    c.change(machine());
+    DelayMs(1);
+    EXPECT_EQ(host().presents() - before, c.shown ? 1 : 0) << c.name;
+  }
 }
 
 TEST_F(OnVirtualPc, DelaysShowTheScreenFirstAndTakeTheirTime) {

@@ -39,6 +39,12 @@ async function stop() {
   server = null;
 }
 
+// The files the service worker is to cache, as the built site names them.
+function siteFiles() {
+  const list = /const FILES = \[(.*)\];/.exec(fs.readFileSync(path.join(root, 'sw.js'), 'utf8'));
+  return list[1].split(', ').map((quoted) => quoted.slice(1, -1));
+}
+
 async function cacheNames(page) {
   return page.evaluate(() => caches.keys());
 }
@@ -54,8 +60,10 @@ function rebuild(marker) {
   fs.copyFileSync(path.join(root, 'tobix.js'), path.join(program, 'tobix.js'));
   fs.copyFileSync(path.join(root, 'tobix.wasm'), path.join(program, 'tobix.wasm'));
   fs.copyFileSync(path.join(root, 'tobix.ovl'), path.join(program, 'tobix.ovl'));
+  fs.copyFileSync(path.join(root, 'page/key_table.js'), path.join(program, 'key_table.js'));
   childProcess.execFileSync(CMAKE, [`-DSITE=${root}`, `-DPAGE_DIR=${pageDir}`,
     `-DPROGRAM_JS=${path.join(program, 'tobix.js')}`, `-DPROGRAM_WASM=${path.join(program, 'tobix.wasm')}`,
+    `-DKEY_TABLE=${path.join(program, 'key_table.js')}`,
     `-DPICTURE_FILE=${path.join(program, 'tobix.ovl')}`, `-DICON_DIR=${path.join(BUILD, 'icons')}`,
     `-DWEB_ICON_DIR=${path.join(BUILD, 'web-icons')}`, '-P', path.join(pageDir, 'make_site.cmake')]);
   fs.rmSync(pageDir, { recursive: true, force: true });
@@ -77,7 +85,7 @@ test('after a first visit the page works offline and with the server gone; a new
   assert.strictEqual(first.length, 1);
   assert.match(first[0], /^tobix-[0-9a-f]{16}$/);
   const cached = await page.evaluate((name) => caches.open(name).then((c) => c.keys()).then((k) => k.length), first[0]);
-  assert.strictEqual(cached, 13);
+  assert.strictEqual(cached, siteFiles().length);
   // The manifest names the page and icons the site has, all of them cached.
   const manifest = await page.evaluate((name) => caches.open(name).then(async (cache) => {
     const m = await (await cache.match('manifest.webmanifest')).json();

@@ -61,7 +61,7 @@ test('the on-screen keys appear on a touch screen and act; taps and long presses
   const steps = ['Down', 'Down', 'Up', 'F1', 'Escape', `mouse:30,${item3}`, `click:30,${item3}`];
   await web.waitForFrame(page, expect(steps));
   await page.touchscreen.touchStart(at.x, at.y);
-  await new Promise((resolve) => setTimeout(resolve, 800));
+  await page.evaluate(() => window.tobixClock.advance(500));
   await page.touchscreen.touchEnd();
   steps.push(`rclick:30,${item3}`);
   await web.waitForFrame(page, expect(steps));

@@ -147,8 +147,10 @@ function pageHelpers(font, glyphs) {
 }
 
 // Runs in the page before its scripts: a fixed local time of day (which
-// seeds the program's random numbers), and optionally a clock on which the
-// program's timed waits pass at once (window.tobixClock).
+// seeds the program's random numbers), and the page's clock
+// (window.tobixClock): real time that a test may move on with advance(ms),
+// firing what falls due at once; with warp, the program's timed waits also
+// pass at once and take no wall time.
 function pageClock(timeOfDay, warp) {
   if (timeOfDay !== null) {
     const RealDate = Date;
@@ -161,27 +163,61 @@ function pageClock(timeOfDay, warp) {
       static now() { return fixed; }
     };
   }
-  if (warp) {
-    let ahead = 0, next = 1;
-    const due = new Map();
-    const channel = new MessageChannel();
-    channel.port1.onmessage = (event) => {
-      const callback = due.get(event.data);
-      due.delete(event.data);
-      if (callback) callback();
-    };
-    window.tobixClock = {
-      now: () => performance.now() + ahead,
-      after(ms, callback) {
-        ahead += Math.max(0, ms);
-        const id = next++;
-        due.set(id, callback);
+  let ahead = 0, next = 1;
+  const waits = new Map(), timers = new Map();
+  const channel = new MessageChannel();
+  channel.port1.onmessage = (event) => {
+    const callback = waits.get(event.data);
+    waits.delete(event.data);
+    if (callback) callback();
+  };
+  const now = () => performance.now() + ahead;
+  // A timer fires when its setTimeout does, as on the page's own clock, or
+  // when the clock is moved past it.
+  const fire = (id) => {
+    const timer = timers.get(id);
+    if (!timer) return;
+    timers.delete(id);
+    clearTimeout(timer.handle);
+    timer.callback();
+  };
+  const arm = (id) => {
+    const timer = timers.get(id);
+    clearTimeout(timer.handle);
+    timer.handle = setTimeout(() => fire(id), Math.max(0, timer.at - now()));
+  };
+  // What falls due fires in order now, or (inside a wait of the program,
+  // which must not be called into) from the event loop.
+  const moveOn = (ms, fireNow = true) => {
+    ahead += Math.max(0, ms);
+    if (fireNow) {
+      const due = [...timers.keys()].filter((id) => timers.get(id).at <= now());
+      for (const id of due.sort((a, b) => timers.get(a).at - timers.get(b).at)) fire(id);
+    }
+    for (const id of timers.keys()) arm(id);
+  };
+  window.tobixClock = {
+    now,
+    after(ms, callback, kind) {
+      const id = next++;
+      if (warp && kind === 'wait') {
+        waits.set(id, callback);
         channel.port2.postMessage(id);
-        return id;
-      },
-      cancel: (id) => due.delete(id),
-    };
-  }
+        moveOn(ms, false);
+      } else {
+        timers.set(id, { at: now() + ms, callback, handle: null });
+        arm(id);
+      }
+      return id;
+    },
+    cancel(id) {
+      waits.delete(id);
+      const timer = timers.get(id);
+      if (timer) clearTimeout(timer.handle);
+      timers.delete(id);
+    },
+    advance: (ms) => moveOn(ms),
+  };
 }
 
 // Runs in the page before its scripts: counts the timers and animation

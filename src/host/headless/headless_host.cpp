@@ -9,9 +9,6 @@ namespace pc {
 namespace {
 
 constexpr uint64_t kVirtualTimeLimitMs = 24ull * 60 * 60 * 1000;
-// The machine's first waits are 1, 2, 4 ... ms long: a wait of 4 ms or more
-// (or without limit) means the program has polled in vain for a while.
-constexpr int kSettledWaitMs = 4;
 
 }  // namespace
 
@@ -95,10 +92,9 @@ void HeadlessHost::Wait(Machine& machine, WaitReason reason, int timeout_ms) {
   waits_.push_back({reason, timeout_ms});
   if (now_ms_ - last_delivery_ms_ > kVirtualTimeLimitMs)
     throw ScriptExhausted("the program ran for a virtual day without taking input");
-  // A pair of empty polls between two windows makes a short wait too; the
-  // script moves on only once the program has kept polling for a moment, as
-  // it does when it really waits for the user.
-  bool settled = reason == WaitReason::Input && (timeout_ms < 0 || timeout_ms >= kSettledWaitMs);
+  // The machine waits for input only once the program polls in a loop, as
+  // it does when it really waits for the user: the script moves on there.
+  bool settled = reason == WaitReason::Input;
   if (settled) {
     uint64_t events_before = machine.InputEvents();
     if (observer_) observer_(machine);

@@ -2,9 +2,9 @@
 //
 // Time is virtual: delays and waits advance the clock without sleeping.
 // Input comes from a script of steps. Each step is delivered when the program
-// next waits for input (it has polled and found nothing for a few
-// milliseconds of virtual time, as a program waiting for the user does, not
-// merely twice between two windows), unless After() makes it
+// next waits for input (it keeps polling and finding nothing, as a program
+// waiting for the user does, not merely once or twice between two windows),
+// unless After() makes it
 // due at a time instead, in which case it can also arrive during a delay. A
 // program that waits for input when the script has run out ends the scenario
 // with ScriptExhausted, never a hang.

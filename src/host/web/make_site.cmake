@@ -1,11 +1,18 @@
 # Puts the site together (cmake -P): the page, the program, the picture
 # file, the icons, and the service worker with the hash of them all in its
 # cache name. Variables: SITE PAGE_DIR PROGRAM_JS PROGRAM_WASM PICTURE_FILE
-# ICON_DIR WEB_ICON_DIR.
+# ICON_DIR WEB_ICON_DIR KEY_TABLE.
 
 file(REMOVE_RECURSE ${SITE})
-file(MAKE_DIRECTORY ${SITE}/icons)
-file(COPY ${PAGE_DIR}/index.html ${PAGE_DIR}/page.js ${PAGE_DIR}/manifest.webmanifest DESTINATION ${SITE})
+file(MAKE_DIRECTORY ${SITE}/icons ${SITE}/page)
+file(COPY ${PAGE_DIR}/index.html ${PAGE_DIR}/manifest.webmanifest DESTINATION ${SITE})
+file(GLOB page_modules RELATIVE ${PAGE_DIR}/page ${PAGE_DIR}/page/*.js)
+foreach(module ${page_modules})
+  file(COPY_FILE ${PAGE_DIR}/page/${module} ${SITE}/page/${module})
+endforeach()
+file(COPY_FILE ${KEY_TABLE} ${SITE}/page/key_table.js)
+list(APPEND page_modules key_table.js)
+list(TRANSFORM page_modules PREPEND page/)
 file(COPY_FILE ${PROGRAM_JS} ${SITE}/tobix.js)
 file(COPY_FILE ${PROGRAM_WASM} ${SITE}/tobix.wasm)
 if(NOT EXISTS "${PICTURE_FILE}")
@@ -20,7 +27,7 @@ foreach(size 192 512)
 endforeach()
 
 # The page itself is cached under both its names.
-set(files ./ index.html page.js tobix.js tobix.wasm tobix.ovl manifest.webmanifest
+set(files ./ index.html ${page_modules} tobix.js tobix.wasm tobix.ovl manifest.webmanifest
   icons/tobix-32.png icons/tobix-64.png icons/tobix-128.png icons/tobix-192.png icons/tobix-256.png
   icons/tobix-512.png)
 set(digests "")

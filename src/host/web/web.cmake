@@ -34,10 +34,23 @@ target_link_options(tobix PRIVATE
   --post-js ${TOBIX_WEB_DIR}/module_glue.js)
 set_property(TARGET tobix APPEND PROPERTY LINK_DEPENDS ${TOBIX_WEB_DIR}/module_glue.js)
 
+# The page's copy of the key table, printed by the key mapping itself.
+add_executable(tobix_web_key_table ${TOBIX_WEB_DIR}/web_key_table.cpp ${TOBIX_WEB_DIR}/web_keys.cpp)
+target_compile_options(tobix_web_key_table PRIVATE -fexceptions)
+target_link_libraries(tobix_web_key_table PRIVATE tobix_pc)
+target_link_options(tobix_web_key_table PRIVATE -fexceptions -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0)
+find_program(TOBIX_WEB_NODE NAMES node nodejs REQUIRED)
+set(TOBIX_WEB_KEY_TABLE ${CMAKE_BINARY_DIR}/key_table.js)
+add_custom_command(
+  OUTPUT ${TOBIX_WEB_KEY_TABLE}
+  COMMAND ${TOBIX_WEB_NODE} $<TARGET_FILE:tobix_web_key_table> > ${TOBIX_WEB_KEY_TABLE}
+  DEPENDS tobix_web_key_table
+  COMMENT "Printing the page's key table")
+
 # The site: the page and what it loads, the service worker with a cache
 # name from the hash of all of it.
 file(GLOB TOBIX_WEB_PAGE_FILES CONFIGURE_DEPENDS
-  ${TOBIX_WEB_DIR}/index.html ${TOBIX_WEB_DIR}/page.js
+  ${TOBIX_WEB_DIR}/index.html ${TOBIX_WEB_DIR}/page/*.js
   ${TOBIX_WEB_DIR}/manifest.webmanifest ${TOBIX_WEB_DIR}/sw.js.in)
 set(TOBIX_WEB_STAMP ${CMAKE_BINARY_DIR}/site.stamp)
 add_custom_command(
@@ -45,10 +58,11 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND}
     -DSITE=${TOBIX_WEB_SITE} -DPAGE_DIR=${TOBIX_WEB_DIR}
     -DPROGRAM_JS=$<TARGET_FILE:tobix> -DPROGRAM_WASM=$<TARGET_FILE_DIR:tobix>/tobix.wasm
+    -DKEY_TABLE=${TOBIX_WEB_KEY_TABLE}
     -DPICTURE_FILE=${TOBIX_PICTURE_FILE} -DICON_DIR=${TOBIX_ICON_DIR} -DWEB_ICON_DIR=${TOBIX_WEB_ICON_DIR}
     -P ${TOBIX_WEB_DIR}/make_site.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${TOBIX_WEB_STAMP}
-  DEPENDS tobix ${TOBIX_WEB_PAGE_FILES} ${TOBIX_WEB_DIR}/make_site.cmake ${TOBIX_PICTURE_FILE}
+  DEPENDS tobix ${TOBIX_WEB_KEY_TABLE} ${TOBIX_WEB_PAGE_FILES} ${TOBIX_WEB_DIR}/make_site.cmake ${TOBIX_PICTURE_FILE}
     ${TOBIX_ICON_DIR}/256/tobix.png ${TOBIX_WEB_ICON_DIR}/512/tobix.png
   COMMENT "Putting the site together in ${TOBIX_WEB_SITE}"
   VERBATIM)

@@ -7,7 +7,7 @@
 
 #include "pc/machine.h"
 
-// The page's side (page.js puts Module.tobixPage in place before the
+// The page's side (page/run.js puts Module.tobixPage in place before the
 // program starts).
 // clang-format off
 EM_JS(void, tobix_page_show, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {

@@ -2,7 +2,7 @@
 // a browser, as a VGA adapter would show it (the renderer of
 // src/pc/renderer.h, as the desktop window uses).
 //
-// The page (page.js) owns the canvas and the browser's events; this side
+// The page (page/*.js) owns the canvas and the browser's events; this side
 // renders, hands the page the rectangle of the frame that changed, and waits.
 // A wait is an asynchronous one (Asyncify): the program's stack is put aside
 // and the browser runs until input arrives or the timeout's timer fires, so
@@ -39,6 +39,8 @@ class WebHost : public Host {
   uint32_t TimeOfDayMs() override;
   void Bell() override;
   bool HasMouse() const override { return true; }
+  // Chained timeouts are held to 4 ms at least.
+  int TimerFloorMs() const override { return 4; }
 
   WebInput& input() { return input_; }
   int frame_width() const { return frame_.width; }

@@ -234,7 +234,9 @@ void WindowHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
     const bool blinks = ScreenBlinks(machine);
     const uint64_t blink_due = blinks ? NextBlinkChange(machine, now) : 0;
     if (blinks) {
-      int until = static_cast<int>(blink_due - now);
+      // A millisecond past the change: a timer that fires a little early
+      // on SDL's clock would otherwise wake once more to find it not due.
+      int until = static_cast<int>(blink_due - now) + 1;
       wait = wait < 0 ? until : std::min(wait, until);
     }
     SDL_Event event;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/window/machine_calls.h"
 #include "host/window/window_module.h"
 
 namespace pc {
@@ -53,6 +54,12 @@ Loaded Load() {
     if (!handle) {
       const char* error = ::dlerror();
       loaded.failure = error ? error : path + " does not load";
+      return loaded;
+    }
+    const auto bind = reinterpret_cast<TobixWindowBindFn>(::dlsym(handle, TOBIX_WINDOW_BIND_ENTRY));
+    if (!bind || !bind(&ProgramMachineCalls())) {
+      loaded.failure = path + " is not the window module of this program";
+      ::dlclose(handle);
       return loaded;
     }
     WindowModule module;

@@ -1,0 +1,49 @@
+// What the page's modules share, so that a module can follow the program
+// without reaching into another's state:
+// - view (window.tobix): what the page is doing, for the tests and the bench:
+//   state ('loading', 'running', 'ended'), status, shows, firstShowAt,
+//   lastShowAt, cursor.
+// - onScreenChanged: told after every change of the screen, with
+//   { what: 'show', x, y, w, h } (a drawn rectangle of the frame, in pixels),
+//   { what: 'cursor', visible, x, y, height } or { what: 'state', state }.
+// - addControl: a button or switch of a module in the controls area beside
+//   the screen.
+// - say: the one status line under the screen.
+export const view = window.tobix = {
+  state: 'loading', status: null, shows: 0, firstShowAt: 0, lastShowAt: 0,
+  cursor: { visible: false, x: 0, y: 0, height: 0 },
+};
+
+const screenListeners = new Set();
+
+export function onScreenChanged(listener) {
+  screenListeners.add(listener);
+  return () => screenListeners.delete(listener);
+}
+
+export function screenChanged(change) {
+  for (const listener of screenListeners) {
+    try {
+      listener(change);
+    } catch (error) {
+      console.error(error);
+    }
+  }
+}
+
+export function setState(state, status = null) {
+  view.state = state;
+  view.status = status;
+  screenChanged({ what: 'state', state });
+}
+
+export function addControl(element) {
+  document.getElementById('controls').append(element);
+  return element;
+}
+
+const statusLine = document.getElementById('status');
+
+export function say(text) {
+  statusLine.textContent = text;
+}

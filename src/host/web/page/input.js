@@ -1,0 +1,158 @@
+// The learner's input: keys on the whole page (from the start, no click
+// needed), paste, the on-screen keyboard's hidden field, the mouse and the
+// finger on the canvas, and the row of on-screen keys.
+import { clock } from './clock.js';
+import { view } from './hub.js';
+import { ended, keyDown, pointer, startAgain, typeText } from './run.js';
+import { CELL_HEIGHT, canvas, framePoint } from './screen.js';
+import { unlockAudio } from './sound.js';
+
+const LONG_PRESS_MS = 500;
+const LEFT = 1, RIGHT = 2;
+const SHIFT = 1, CTRL = 2, ALT = 4, META = 8, ALT_GRAPH = 16;
+const MODIFIER_KEYS = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph'];
+
+const textInput = document.getElementById('text-input');
+const touchKeys = document.getElementById('touch-keys');
+
+function modifiersOf(event) {
+  return (event.shiftKey ? SHIFT : 0) | (event.ctrlKey ? CTRL : 0) | (event.altKey ? ALT : 0) |
+    (event.metaKey ? META : 0) | (event.getModifierState && event.getModifierState('AltGraph') ? ALT_GRAPH : 0);
+}
+
+function listenToKeys() {
+  window.addEventListener('keydown', (event) => {
+    unlockAudio();
+    if (ended()) {
+      if (!MODIFIER_KEYS.includes(event.key)) {
+        event.preventDefault();
+        startAgain();
+      }
+      return;
+    }
+    // An input method composes text: it arrives as input events.
+    if (event.isComposing || event.keyCode === 229) return;
+    if (keyDown(event.key, event.code, modifiersOf(event))) event.preventDefault();
+  }, true);
+
+  window.addEventListener('paste', (event) => {
+    const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+    event.preventDefault();
+    typeText(text);
+  });
+}
+
+// The on-screen keyboard types into a hidden field; a blank kept in it lets
+// a Backspace be seen even when nothing was typed.
+const KEEP = ' ';
+
+function listenToTextField() {
+  textInput.value = KEEP;
+  textInput.addEventListener('input', (event) => {
+    const value = textInput.value;
+    if (event.inputType === 'deleteContentBackward' || value.length < KEEP.length) {
+      keyDown('Backspace', 'Backspace', 0);
+    } else {
+      typeText(value.startsWith(KEEP) ? value.slice(KEEP.length) : value);
+    }
+    textInput.value = KEEP;
+  });
+}
+
+export function raiseKeyboard() {
+  textInput.focus({ preventScroll: true });
+}
+
+let touch = null;  // the finger on the canvas: where, and whether it has become a long press
+
+function endTouch(event, tapped) {
+  if (!touch || touch.id !== event.pointerId) return;
+  clock.cancel(touch.timer);
+  const { at, long } = touch;
+  touch = null;
+  if (long) {
+    pointer(at.x, at.y, 0);
+  } else if (tapped) {
+    pointer(at.x, at.y, LEFT);
+    pointer(at.x, at.y, 0);
+    // A tap on the answer line brings up the on-screen keyboard.
+    const cursor = view.cursor;
+    if (cursor.visible && Math.floor(at.y / CELL_HEIGHT) === Math.floor(cursor.y / CELL_HEIGHT)) raiseKeyboard();
+  }
+}
+
+function listenToPointer() {
+  canvas.addEventListener('pointerdown', (event) => {
+    unlockAudio();
+    event.preventDefault();
+    if (ended()) {
+      startAgain();
+      return;
+    }
+    const at = framePoint(event);
+    if (event.pointerType === 'mouse') {
+      canvas.setPointerCapture(event.pointerId);
+      pointer(at.x, at.y, event.buttons & (LEFT | RIGHT));
+      return;
+    }
+    // A finger: a tap is a left click, a long press a right one.
+    if (touch) return;
+    touch = { id: event.pointerId, at, long: false, timer: null };
+    pointer(at.x, at.y, 0);
+    const thisTouch = touch;
+    touch.timer = clock.after(LONG_PRESS_MS, () => {
+      if (touch !== thisTouch) return;
+      touch.long = true;
+      pointer(touch.at.x, touch.at.y, RIGHT);
+    }, 'press');
+  });
+
+  canvas.addEventListener('pointermove', (event) => {
+    const at = framePoint(event);
+    if (event.pointerType === 'mouse') {
+      pointer(at.x, at.y, event.buttons & (LEFT | RIGHT));
+    } else if (touch && touch.id === event.pointerId) {
+      touch.at = at;
+      pointer(at.x, at.y, touch.long ? RIGHT : 0);
+    }
+  });
+
+  canvas.addEventListener('pointerup', (event) => {
+    if (event.pointerType === 'mouse') {
+      const at = framePoint(event);
+      pointer(at.x, at.y, event.buttons & (LEFT | RIGHT));
+    } else {
+      endTouch(event, true);
+    }
+  });
+  canvas.addEventListener('pointercancel', (event) => endTouch(event, false));
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  document.addEventListener('pointerdown', (event) => {
+    if (event.target !== canvas && ended() && !event.target.closest('footer')) startAgain();
+  });
+}
+
+// The row of on-screen keys, on touch screens.
+function listenToTouchKeys() {
+  if (matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window) touchKeys.hidden = false;
+  touchKeys.addEventListener('pointerdown', (event) => {
+    const button = event.target.closest('button');
+    if (!button) return;
+    event.preventDefault();  // keeps the focus (and the on-screen keyboard) where it is
+    unlockAudio();
+    if (ended()) {
+      startAgain();
+      return;
+    }
+    const key = button.dataset.key;
+    keyDown(key, key, Number(button.dataset.mods || 0));
+  });
+  touchKeys.addEventListener('contextmenu', (event) => event.preventDefault());
+}
+
+export function listenToInput() {
+  listenToKeys();
+  listenToTextField();
+  listenToPointer();
+  listenToTouchKeys();
+}

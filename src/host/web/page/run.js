@@ -1,0 +1,121 @@
+// The program's runs: one module instance a run, so that a new start after
+// the program ends has clean globals.
+//
+// The program (tobix.js, tobix.wasm) calls Module.tobixPage: show and cursor
+// draw, wait is the asynchronous wait of the web host, now, timeOfDay, bell
+// and ended. Input goes in through the module's tobixKeyDown, tobixText and
+// tobixPointer, then wakes a waiting program. While the program waits the
+// page runs nothing but the cursor's blink timer.
+import { clock } from './clock.js';
+import { view, say, setState } from './hub.js';
+import { keptWhileLoading } from './keys.js';
+import { programStarted } from './pictures.js';
+import * as screen from './screen.js';
+import { bell } from './sound.js';
+
+const params = new URLSearchParams(location.search);
+const programArguments = params.get('rows') === '50' ? ['--rows=50'] : [];
+
+let run = null;
+
+export function start() {
+  const thisRun = { module: null, ready: false, pending: [], wake: null, timer: null };
+  run = thisRun;
+  screen.reset();
+  setState('running');
+  say('');
+  const module = {
+    arguments: programArguments,
+    print: (line) => console.log(line),
+    printErr: (line) => console.warn(line),
+    tobixPage: pageFor(thisRun),
+    onRuntimeInitialized() {
+      thisRun.module = module;
+      programStarted(module);
+    },
+    onAbort(what) {
+      setState('ended');
+      say('Програма зупинилася через помилку (' + what + '). Натисніть клавішу або торкніться екрана, щоб почати знову.');
+    },
+  };
+  createTobix(module);
+}
+
+function pageFor(thisRun) {
+  return {
+    show: screen.show,
+    cursor: screen.showCursor,
+    wait(timeout) {
+      thisRun.ready = true;
+      for (const input of thisRun.pending.splice(0)) input(thisRun.module);
+      return new Promise((resolve) => {
+        thisRun.wake = resolve;
+        if (timeout >= 0) thisRun.timer = clock.after(timeout, () => wake(thisRun), 'wait');
+      });
+    },
+    now: () => clock.now(),
+    timeOfDay() {
+      const d = new Date();
+      return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
+    },
+    bell,
+    ended(status) {
+      if (run !== thisRun) return;
+      screen.stopBlink();
+      setState('ended', status);
+      say('Програму завершено. Натисніть будь-яку клавішу, клацніть або торкніться екрана, щоб почати знову.');
+    },
+  };
+}
+
+function wake(thisRun) {
+  if (!thisRun.wake) return;
+  clock.cancel(thisRun.timer);
+  const resolve = thisRun.wake;
+  thisRun.wake = null;
+  resolve();
+}
+
+// Input for the running program: given now when it has started, kept
+// until its first wait otherwise.
+function deliver(input) {
+  const thisRun = run;
+  if (!thisRun || view.state !== 'running') return;
+  if (!thisRun.ready) {
+    thisRun.pending.push(input);
+    return;
+  }
+  input(thisRun.module);
+  wake(thisRun);
+}
+
+// A key for the program; whether the program has it (and the browser's
+// default action is to be prevented). Before the program runs, the same
+// decision comes from the page's copy of the program's key table.
+export function keyDown(key, code, modifiers) {
+  const thisRun = run;
+  if (!thisRun || view.state !== 'running') return false;
+  if (!thisRun.ready) {
+    thisRun.pending.push((module) => module.tobixKeyDown(key, code, modifiers));
+    return keptWhileLoading(key, code, modifiers);
+  }
+  const taken = thisRun.module.tobixKeyDown(key, code, modifiers);
+  wake(thisRun);
+  return taken;
+}
+
+export function typeText(text) {
+  if (text) deliver((module) => module.tobixText(text));
+}
+
+export function pointer(frameX, frameY, buttons) {
+  deliver((module) => module.tobixPointer(frameX, frameY, buttons));
+}
+
+export function ended() {
+  return view.state === 'ended';
+}
+
+export function startAgain() {
+  if (ended()) start();
+}
