@@ -50,6 +50,9 @@ if [ "$what" = test ]; then
   need xdotool         command -v xdotool
   need x11-apps        command -v xwd
   need dialog          command -v dialog   # the start-up bench's peer
+  # Speech: one run of the real engine to a WAV file, looked at with sox.
+  need espeak-ng       command -v espeak-ng
+  need sox             command -v sox
   # The install and package tests: man pages, desktop entry, metainfo,
   # completion, the Debian package and its checks.
   need groff-base      command -v groff

@@ -28,6 +28,7 @@
 #endif
 #if TOBIX_HAVE_WEB
 #include "host/web/web_host.h"
+#include "host/web/web_speech.h"
 #endif
 #if TOBIX_HAVE_CHILD_SPEECH
 #include "host/speech/child_speech.h"
@@ -158,11 +159,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<pc::ChildSpeech> speech;
   if (options.speak) speech = pc::MakeChildSpeech();
 #endif
+#if TOBIX_HAVE_WEB
+  auto speech = std::make_unique<pc::WebSpeech>();  // the page's switch decides
+#endif
 
   int status = 0;
   {
     pc::Machine machine(*host, config);
-#if TOBIX_HAVE_CHILD_SPEECH
+#if TOBIX_HAVE_CHILD_SPEECH || TOBIX_HAVE_WEB
     machine.SetSpeech(speech.get());
 #endif
     pc::SetCurrent(&machine);

@@ -10,7 +10,8 @@ set(TOBIX_WEB_ICON_DIR "" CACHE PATH "The icons in the sizes web app manifests w
 
 set(TOBIX_WEB_DIR ${PROJECT_SOURCE_DIR}/src/host/web)
 add_library(tobix_host_web STATIC
-  ${TOBIX_WEB_DIR}/web_host.cpp ${TOBIX_WEB_DIR}/web_input.cpp ${TOBIX_WEB_DIR}/web_keys.cpp)
+  ${TOBIX_WEB_DIR}/web_host.cpp ${TOBIX_WEB_DIR}/web_input.cpp ${TOBIX_WEB_DIR}/web_keys.cpp
+  ${TOBIX_WEB_DIR}/web_speech.cpp)
 target_link_libraries(tobix_host_web PUBLIC tobix_pc)
 target_compile_definitions(tobix_host_web PUBLIC TOBIX_HAVE_WEB=1)
 

@@ -12,6 +12,7 @@ import { keptWhileLoading } from './keys.js';
 import { programStarted } from './pictures.js';
 import * as screen from './screen.js';
 import { bell } from './sound.js';
+import { speak } from './speech.js';
 
 const params = new URLSearchParams(location.search);
 const programArguments = params.get('rows') === '50' ? ['--rows=50'] : [];
@@ -59,6 +60,7 @@ function pageFor(thisRun) {
       return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
     },
     bell,
+    speak,  // English words to say (speech.js)
     ended(status) {
       if (run !== thisRun) return;
       screen.stopBlink();

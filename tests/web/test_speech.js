@@ -1,0 +1,225 @@
+'use strict';
+// The English words said with the browser's voice: after a right answer, a
+// wrong one and a hint in practice, the page of the word list with Space;
+// nothing in the test, nothing with the switch off; the switch remembered
+// for the next visit; and where the browser has no English voice (headless
+// Chromium's case) the switch says so and stays off.
+//
+// speechSynthesis is observed from the test: its speak and cancel are
+// replaced before the page's scripts run. For the speaking path the test
+// also gives the page a list of voices, since headless Chromium has none.
+const assert = require('assert');
+const { test, before, after } = require('node:test');
+const web = require('./web_support');
+
+const TIMEOUT = { timeout: 20000, interval: 10 };
+const NO_VOICE = /немає англійського голосу/;
+let session;
+before(async () => { session = await web.launch(); });
+after(async () => { await session.close(); });
+
+// In the page before its scripts: utterances recorded (text, lang, voice,
+// rate) in window.__said, cancels counted, with the browser's own voices.
+function recordSpeech() {
+  window.__said = [];
+  window.__cancels = 0;
+  window.__log = [];
+  if (!window.speechSynthesis) return;
+  speechSynthesis.speak = (u) => {
+    window.__log.push('speak');
+    window.__said.push({ text: u.text, lang: u.lang, voice: u.voice ? u.voice.name : null, rate: u.rate });
+  };
+  speechSynthesis.cancel = () => {
+    window.__log.push('cancel');
+    window.__cancels++;
+  };
+}
+
+// The same, with voices of the test's own: a German one before two English
+// ones. An utterance then takes a plain voice object, as the real one's
+// setter would refuse it.
+function recordSpeechWithVoices() {
+  window.__said = [];
+  window.__cancels = 0;
+  window.__log = [];
+  const voices = [
+    { name: 'Test Deutsch', lang: 'de-DE', voiceURI: 'test-de', localService: true, default: true },
+    { name: 'Test British', lang: 'en-GB', voiceURI: 'test-gb', localService: true, default: false },
+    { name: 'Test American', lang: 'en-US', voiceURI: 'test-us', localService: true, default: false },
+  ];
+  window.SpeechSynthesisUtterance = class {
+    constructor(text) { Object.assign(this, { text, lang: '', voice: null, rate: 1 }); }
+  };
+  speechSynthesis.getVoices = () => voices;
+  speechSynthesis.speak = (u) => {
+    window.__log.push('speak');
+    window.__said.push({ text: u.text, lang: u.lang, voice: u.voice ? u.voice.name : null, rate: u.rate });
+  };
+  speechSynthesis.cancel = () => {
+    window.__log.push('cancel');
+    window.__cancels++;
+  };
+}
+
+const english = new Map(web.wordPairs().map(([en, uk]) => [web.canon(uk), en]));
+const pairs = web.wordPairs();
+
+async function said(page) {
+  return page.evaluate(() => window.__said);
+}
+
+async function speechSwitch(page) {
+  return page.$eval('#speech', (b) => ({
+    role: b.getAttribute('role'), checked: b.getAttribute('aria-checked'), disabled: b.disabled, text: b.textContent,
+  }));
+}
+
+async function startPractice(page) {
+  await web.waitMenuItem(page, 1, TIMEOUT);
+  await page.keyboard.press('ArrowDown');
+  await web.waitMenuItem(page, 2);
+  await page.keyboard.press('Enter');
+}
+
+// The word asked, once it differs from the last one.
+async function nextQuestion(page, last) {
+  return web.waitUntil('the next question', async () => {
+    const word = web.question(await web.readScreen(page), web.TYPING_QUESTION);
+    return word !== null && word !== last ? word : null;
+  }, TIMEOUT);
+}
+
+async function ctrlF1(page) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press('F1');
+  await page.keyboard.up('Control');
+}
+
+// A right answer, a wrong one and a hint, each followed by what was said.
+async function threeAnswers(page) {
+  const results = [];
+  let asked = await nextQuestion(page, null);
+  await web.typeText(page, english.get(asked));
+  await page.keyboard.press('Enter');
+  results.push(asked);
+  asked = await nextQuestion(page, asked);
+  await web.typeText(page, 'zz');
+  await page.keyboard.press('Enter');
+  results.push(asked);
+  asked = await nextQuestion(page, asked);
+  await ctrlF1(page);
+  results.push(asked);
+  return { asked: results.map((uk) => english.get(uk)), last: asked };
+}
+
+test('in practice: the right word after a right and a wrong answer and a hint, and a page of the list', async () => {
+  const page = await web.openPage(session, { query: '?speech=1', before: recordSpeechWithVoices });
+  assert.deepStrictEqual(await speechSwitch(page),
+    { role: 'switch', checked: 'true', disabled: false, text: 'Вимова англійських слів' });
+  await startPractice(page);
+  const { asked } = await threeAnswers(page);
+  const expected = asked.map((text) => ({ text, lang: 'en-GB', voice: 'Test British', rate: 0.85 }));
+  await web.waitUntil('three utterances', async () => (await said(page)).length === 3, TIMEOUT);
+  assert.deepStrictEqual(await said(page), expected);
+
+  // The hinted word answered: said again. Then the word list's first page
+  // with Space.
+  await page.keyboard.press('Enter');
+  await nextQuestion(page, null);
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('F3');
+  await page.keyboard.up('Shift');
+  await web.waitForText(page, "Цi слова треба запам'ятати:");
+  await page.keyboard.press(' ');
+  const firstPage = pairs.slice(0, 8).map(([en]) => en).join(', ');
+  await web.waitUntil('the page said', async () => (await said(page)).length === 5, TIMEOUT);
+  assert.deepStrictEqual((await said(page)).slice(3).map((u) => u.text), [asked[2], firstPage]);
+  // Each word cancels what is still being said before it is spoken.
+  const log = await page.evaluate(() => window.__log);
+  assert.deepStrictEqual(log, Array(5).fill(['cancel', 'speak']).flat());
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('nothing is said in the test, whatever the learner presses', async () => {
+  const page = await web.openPage(session, { query: '?speech=1', warp: true, before: recordSpeechWithVoices });
+  await web.waitMenuItem(page, 1, TIMEOUT);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  await web.waitMenuItem(page, 3);
+  await page.keyboard.press('Enter');
+  let asked = null;
+  for (let n = 0; n < 4; n++) {
+    asked = await nextQuestion(page, asked);
+    await ctrlF1(page);  // refused in the test
+    await web.typeText(page, n % 2 ? 'zz' : english.get(asked));
+    await page.keyboard.press('Enter');
+  }
+  await nextQuestion(page, asked);
+  await page.keyboard.press('Escape');  // giving up: the banner
+  await web.waitForText(page, 'ГГГГ   ААА', TIMEOUT);
+  assert.deepStrictEqual(await said(page), []);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('off by default; the switch turns it on and the next visit keeps it', async () => {
+  const context = await session.browser.createBrowserContext();
+  let page = await web.openPage(session, { context, before: recordSpeechWithVoices });
+  assert.deepStrictEqual(await speechSwitch(page),
+    { role: 'switch', checked: 'false', disabled: false, text: 'Вимова англійських слів' });
+  await startPractice(page);
+  let { last } = await threeAnswers(page);
+  await page.keyboard.press('Enter');
+  await nextQuestion(page, last);
+  assert.deepStrictEqual(await said(page), [], 'said with the switch off');
+
+  await page.click('#speech');
+  assert.strictEqual((await speechSwitch(page)).checked, 'true');
+  await page.close();
+
+  page = await web.openPage(session, { context, before: recordSpeechWithVoices });
+  assert.strictEqual((await speechSwitch(page)).checked, 'true', 'not remembered');
+  await startPractice(page);
+  const again = await threeAnswers(page);
+  await web.waitUntil('three utterances', async () => (await said(page)).length === 3, TIMEOUT);
+  assert.deepStrictEqual((await said(page)).map((u) => u.text), again.asked);
+
+  // Off again: nothing more is said.
+  await page.click('#speech');
+  assert.strictEqual((await speechSwitch(page)).checked, 'false');
+  await page.keyboard.press('Enter');
+  await nextQuestion(page, again.last);
+  assert.strictEqual((await said(page)).length, 3);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+  await context.close();
+});
+
+test("the browser's own voices: without an English one the switch says so and stays off", async () => {
+  let last;
+  const page = await web.openPage(session, { query: '?speech=1', before: recordSpeech });
+  // Voices may come a little after the page.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const voices = await page.evaluate(() => (window.speechSynthesis ? speechSynthesis.getVoices() : [])
+    .map((v) => `${v.name} (${v.lang})`));
+  console.log(`the browser's voices: ${voices.length ? voices.join(', ') : 'none'}`);
+  const hasEnglish = voices.some((v) => /\((en[-_](GB|US))\)$/i.test(v));
+  const state = await speechSwitch(page);
+  if (hasEnglish) {
+    assert.deepStrictEqual(state, { role: 'switch', checked: 'true', disabled: false, text: 'Вимова англійських слів' });
+    return page.close();
+  }
+  assert.strictEqual(state.checked, 'false');
+  assert.strictEqual(state.disabled, true);
+  assert.match(state.text, NO_VOICE);
+  await page.click('#speech').catch(() => {});  // disabled: nothing happens
+  assert.strictEqual((await speechSwitch(page)).checked, 'false');
+  await startPractice(page);
+  ({ last } = await threeAnswers(page));
+  await page.keyboard.press('Enter');
+  await nextQuestion(page, last);
+  assert.deepStrictEqual(await said(page), []);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
