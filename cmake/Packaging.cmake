@@ -22,6 +22,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/tobix/tobix)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Speech (--speak) finds its engine at run time.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS espeak-ng)
 # Control files (md5sums) and data files owned by root, mode 644 or 755.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The summary line, then the long description; CPack indents its lines and
@@ -43,7 +45,7 @@ if(TARGET tobix_window_module)
   set(CPACK_COMPONENTS_ALL program window)
   set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME tobix)
   set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION education)
-  set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS tobix-window)
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "tobix-window, espeak-ng")
   set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME tobix-window)
   set(CPACK_DEBIAN_WINDOW_PACKAGE_SECTION education)
   set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "tobix (= ${PROJECT_VERSION}-${TOBIX_DEBIAN_REVISION})")
