@@ -104,11 +104,16 @@ class Speech(unittest.TestCase):
         s.send_keys("Down")
         play.wait_menu_item(s, 2)
         s.send_keys("Enter")
-        return s.wait_until(lambda: play.question(s), what="the first question")
+        s.wait_until(lambda: play.question(s) and s.cursor()[2], what="the first question")
+        return play.question(s)
 
-    def next_question(self, s, last):
-        return s.wait_until(lambda: (lambda w: w if w not in (None, last) else None)(play.question(s)),
-                            what="the next question")
+    def next_question(self, s):
+        """The word of the next question, once its answer line waits: the
+        cursor is hidden while the question window opens (the same word may
+        well be asked again, so the word alone cannot tell)."""
+        s.wait_until(lambda: not s.cursor()[2], what="the answer taken")
+        s.wait_until(lambda: s.cursor()[2] and play.field(s) == ("", 0), what="the next answer line")
+        return play.question(s)
 
     def practise(self, s):
         """A right answer, a wrong one, a hint (then Enter), and the word list's
@@ -117,16 +122,16 @@ class Speech(unittest.TestCase):
         first = self.english[asked]
         s.send_text(first)
         s.send_keys("Enter")
-        asked = self.next_question(s, asked)
+        asked = self.next_question(s)
         second = self.english[asked]
         s.send_text("zz")
         s.send_keys("Enter")
-        asked = self.next_question(s, asked)
+        asked = self.next_question(s)
         third = self.english[asked]
         s.send_bytes(b"\x1b[1;5P")  # Ctrl+F1, as xterm sends it
         s.wait_until(lambda: play.field(s)[0] == third, what="the hint in the field")
         s.send_keys("Enter")
-        asked = self.next_question(s, asked)
+        self.next_question(s)
         s.send_bytes(b"\x1b[1;2R")  # Shift+F3
         s.wait_for_text(play.BROWSER_TITLE)
         s.wait_stable()

@@ -68,9 +68,14 @@ async function said(page) {
   return page.evaluate(() => window.__said);
 }
 
+// The switch as a screen reader has it (its name leaves out what is
+// hidden from it), and the text the eye sees.
 async function speechSwitch(page) {
   return page.$eval('#speech', (b) => ({
-    role: b.getAttribute('role'), checked: b.getAttribute('aria-checked'), disabled: b.disabled, text: b.textContent,
+    role: b.getAttribute('role'), checked: b.getAttribute('aria-checked'), disabled: b.getAttribute('aria-disabled'),
+    name: [...b.childNodes].filter((n) => !(n.getAttribute && n.getAttribute('aria-hidden') === 'true'))
+      .map((n) => n.textContent).join(''),
+    shown: b.innerText,
   }));
 }
 
@@ -81,12 +86,14 @@ async function startPractice(page) {
   await page.keyboard.press('Enter');
 }
 
-// The word asked, once it differs from the last one.
-async function nextQuestion(page, last) {
-  return web.waitUntil('the next question', async () => {
-    const word = web.question(await web.readScreen(page), web.TYPING_QUESTION);
-    return word !== null && word !== last ? word : null;
-  }, TIMEOUT);
+// The word of the next question, once its answer line waits: the text
+// cursor is hidden while the question window opens (the same word may well
+// be asked again, so the word alone cannot tell).
+async function nextQuestion(page) {
+  const cursorShown = () => page.evaluate(() => window.tobix.cursor.visible);
+  await web.waitUntil('the answer taken', async () => !(await cursorShown()), TIMEOUT);
+  return web.waitUntil('the next question', async () => (await cursorShown()) &&
+    web.question(await web.readScreen(page), web.TYPING_QUESTION), TIMEOUT);
 }
 
 async function ctrlF1(page) {
@@ -98,26 +105,30 @@ async function ctrlF1(page) {
 // A right answer, a wrong one and a hint, each followed by what was said.
 async function threeAnswers(page) {
   const results = [];
-  let asked = await nextQuestion(page, null);
+  let asked = await nextQuestion(page);
   await web.typeText(page, english.get(asked));
   await page.keyboard.press('Enter');
   results.push(asked);
-  asked = await nextQuestion(page, asked);
+  asked = await nextQuestion(page);
   await web.typeText(page, 'zz');
   await page.keyboard.press('Enter');
   results.push(asked);
-  asked = await nextQuestion(page, asked);
+  asked = await nextQuestion(page);
   await ctrlF1(page);
   results.push(asked);
-  return { asked: results.map((uk) => english.get(uk)), last: asked };
+  return results.map((uk) => english.get(uk));
 }
 
 test('in practice: the right word after a right and a wrong answer and a hint, and a page of the list', async () => {
   const page = await web.openPage(session, { query: '?speech=1', before: recordSpeechWithVoices });
   assert.deepStrictEqual(await speechSwitch(page),
-    { role: 'switch', checked: 'true', disabled: false, text: 'Вимова англійських слів' });
+    { role: 'switch', checked: 'true', disabled: 'false', name: 'Вимова англійських слів',
+      shown: 'Вимова англійських слів: увімкнено' });
+  // The help line beside it names the list's key.
+  const help = await page.$eval('#speech', (b) => document.getElementById(b.getAttribute('aria-describedby')).textContent);
+  assert.match(help, /Пробіл у списку слів і в словнику/);
   await startPractice(page);
-  const { asked } = await threeAnswers(page);
+  const asked = await threeAnswers(page);
   const expected = asked.map((text) => ({ text, lang: 'en-GB', voice: 'Test British', rate: 0.85 }));
   await web.waitUntil('three utterances', async () => (await said(page)).length === 3, TIMEOUT);
   assert.deepStrictEqual(await said(page), expected);
@@ -125,7 +136,7 @@ test('in practice: the right word after a right and a wrong answer and a hint, a
   // The hinted word answered: said again. Then the word list's first page
   // with Space.
   await page.keyboard.press('Enter');
-  await nextQuestion(page, null);
+  await nextQuestion(page);
   await page.keyboard.down('Shift');
   await page.keyboard.press('F3');
   await page.keyboard.up('Shift');
@@ -148,14 +159,19 @@ test('nothing is said in the test, whatever the learner presses', async () => {
   await page.keyboard.press('ArrowDown');
   await web.waitMenuItem(page, 3);
   await page.keyboard.press('Enter');
+  // The test asks each word once: a new word is a new question.
+  const nextWord = (last) => web.waitUntil('the next word', async () => {
+    const word = web.question(await web.readScreen(page), web.TYPING_QUESTION);
+    return word !== null && word !== last ? word : null;
+  }, TIMEOUT);
   let asked = null;
   for (let n = 0; n < 4; n++) {
-    asked = await nextQuestion(page, asked);
+    asked = await nextWord(asked);
     await ctrlF1(page);  // refused in the test
     await web.typeText(page, n % 2 ? 'zz' : english.get(asked));
     await page.keyboard.press('Enter');
   }
-  await nextQuestion(page, asked);
+  await nextWord(asked);
   await page.keyboard.press('Escape');  // giving up: the banner
   await web.waitForText(page, 'ГГГГ   ААА', TIMEOUT);
   assert.deepStrictEqual(await said(page), []);
@@ -167,15 +183,17 @@ test('off by default; the switch turns it on and the next visit keeps it', async
   const context = await session.browser.createBrowserContext();
   let page = await web.openPage(session, { context, before: recordSpeechWithVoices });
   assert.deepStrictEqual(await speechSwitch(page),
-    { role: 'switch', checked: 'false', disabled: false, text: 'Вимова англійських слів' });
+    { role: 'switch', checked: 'false', disabled: 'false', name: 'Вимова англійських слів',
+      shown: 'Вимова англійських слів: вимкнено' });
   await startPractice(page);
-  let { last } = await threeAnswers(page);
+  await threeAnswers(page);
   await page.keyboard.press('Enter');
-  await nextQuestion(page, last);
+  await nextQuestion(page);
   assert.deepStrictEqual(await said(page), [], 'said with the switch off');
 
   await page.click('#speech');
   assert.strictEqual((await speechSwitch(page)).checked, 'true');
+  assert.strictEqual((await speechSwitch(page)).shown, 'Вимова англійських слів: увімкнено');
   await page.close();
 
   page = await web.openPage(session, { context, before: recordSpeechWithVoices });
@@ -183,13 +201,13 @@ test('off by default; the switch turns it on and the next visit keeps it', async
   await startPractice(page);
   const again = await threeAnswers(page);
   await web.waitUntil('three utterances', async () => (await said(page)).length === 3, TIMEOUT);
-  assert.deepStrictEqual((await said(page)).map((u) => u.text), again.asked);
+  assert.deepStrictEqual((await said(page)).map((u) => u.text), again);
 
   // Off again: nothing more is said.
   await page.click('#speech');
   assert.strictEqual((await speechSwitch(page)).checked, 'false');
   await page.keyboard.press('Enter');
-  await nextQuestion(page, again.last);
+  await nextQuestion(page);
   assert.strictEqual((await said(page)).length, 3);
   assert.deepStrictEqual(page.errors, []);
   await page.close();
@@ -197,7 +215,6 @@ test('off by default; the switch turns it on and the next visit keeps it', async
 });
 
 test("the browser's own voices: without an English one the switch says so and stays off", async () => {
-  let last;
   const page = await web.openPage(session, { query: '?speech=1', before: recordSpeech });
   // Voices may come a little after the page.
   await new Promise((resolve) => setTimeout(resolve, 1000));
@@ -207,18 +224,20 @@ test("the browser's own voices: without an English one the switch says so and st
   const hasEnglish = voices.some((v) => /\((en[-_](GB|US))\)$/i.test(v));
   const state = await speechSwitch(page);
   if (hasEnglish) {
-    assert.deepStrictEqual(state, { role: 'switch', checked: 'true', disabled: false, text: 'Вимова англійських слів' });
+    assert.deepStrictEqual(state, { role: 'switch', checked: 'true', disabled: 'false',
+      name: 'Вимова англійських слів', shown: 'Вимова англійських слів: увімкнено' });
     return page.close();
   }
   assert.strictEqual(state.checked, 'false');
-  assert.strictEqual(state.disabled, true);
-  assert.match(state.text, NO_VOICE);
-  await page.click('#speech').catch(() => {});  // disabled: nothing happens
+  assert.strictEqual(state.disabled, 'true');
+  assert.match(state.name, NO_VOICE);
+  assert.strictEqual(state.shown, state.name);
+  await page.click('#speech');  // nothing happens
   assert.strictEqual((await speechSwitch(page)).checked, 'false');
   await startPractice(page);
-  ({ last } = await threeAnswers(page));
+  await threeAnswers(page);
   await page.keyboard.press('Enter');
-  await nextQuestion(page, last);
+  await nextQuestion(page);
   assert.deepStrictEqual(await said(page), []);
   assert.deepStrictEqual(page.errors, []);
   await page.close();

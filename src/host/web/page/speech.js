@@ -10,11 +10,14 @@ const STORED = 'tobix.speech';
 const RATE = 0.85;  // a learner's pace
 const LABEL = 'Вимова англійських слів';
 const NO_VOICE = LABEL + ': у цьому браузері немає англійського голосу';
+// The keys, for the help line beside the switch.
+const HELP = 'слово звучить після кожної відповіді й підказки в практиці; ' +
+  'Пробіл у списку слів і в словнику — англійські слова сторінки';
 
 const synthesis = 'speechSynthesis' in window ? window.speechSynthesis : null;
 let wanted = false;  // what the learner chose
 let voice = null;    // the first British or American English voice
-let button = null;
+let button = null, label = null, state = null;
 
 // en-GB and en-US, as browsers write them (en_GB on some Android versions).
 function isEnglishVoice(v) {
@@ -48,10 +51,14 @@ function on() {
   return wanted && voice !== null;
 }
 
+// The name, and the state shown to the eye (a screen reader tells the
+// state from aria-checked). Without a voice the switch stays focusable, so
+// that its text can still be read.
 function showState() {
   button.setAttribute('aria-checked', String(on()));
-  button.textContent = voice ? LABEL : NO_VOICE;
-  button.disabled = voice === null;
+  button.setAttribute('aria-disabled', String(voice === null));
+  label.textContent = voice ? LABEL : NO_VOICE;
+  state.textContent = voice ? (on() ? ': увімкнено' : ': вимкнено') : '';
 }
 
 export function offerSpeech() {
@@ -61,7 +68,11 @@ export function offerSpeech() {
   button.id = 'speech';
   button.type = 'button';
   button.setAttribute('role', 'switch');
-  button.title = 'Після кожної відповіді й підказки в практиці; Пробіл у списку слів і словнику — слова сторінки';
+  label = document.createElement('span');
+  state = document.createElement('span');
+  state.setAttribute('aria-hidden', 'true');
+  button.append(label, state);
+  button.setAttribute('aria-describedby', 'speech-help');
   button.addEventListener('click', () => {
     if (!voice) return;
     wanted = !wanted;
@@ -71,6 +82,10 @@ export function offerSpeech() {
   });
   showState();
   addControl(button);
+  const help = document.createElement('span');
+  help.id = 'speech-help';
+  help.textContent = HELP;
+  addControl(help);
   // Voices often arrive after the page has loaded.
   if (synthesis) {
     synthesis.addEventListener('voiceschanged', () => {
