@@ -11,7 +11,7 @@ const RATE = 0.85;  // a learner's pace
 const LABEL = 'Вимова англійських слів';
 const NO_VOICE = LABEL + ': у цьому браузері немає англійського голосу';
 // The keys, for the help line beside the switch.
-const HELP = 'слово звучить після кожної відповіді й підказки в практиці; ' +
+const HELP = 'Слово звучить після кожної відповіді й підказки в практиці; ' +
   'Пробіл у списку слів і в словнику — англійські слова сторінки';
 
 const synthesis = 'speechSynthesis' in window ? window.speechSynthesis : null;
