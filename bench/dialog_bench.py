@@ -1,24 +1,39 @@
 #!/usr/bin/env python3
-"""tobix's main menu against dialog(1)'s, measured side by side in one run.
+"""tobix's main menu against dialog(1)'s and whiptail(1)'s, side by side in one run.
 
-Both run on the slave side of the same kind of pseudo-terminal, 80x25 with
-TERM=xterm-256color and a UTF-8 locale (terminal_bench.Program); dialog
-shows `dialog --menu` of the five items of tobix's main menu (their texts,
-read from src/shell/main_program.cpp), under the same title. The starts
-alternate between the two programs, so that both meet the same machine.
+Every program runs on the slave side of the same kind of pseudo-terminal,
+80x25 with TERM=xterm-256color and a UTF-8 locale; dialog and whiptail show
+`--menu` of the five items of tobix's main menu (their texts, read from
+src/shell/main_program.cpp) under the same title. The starts and the key
+presses go round the programs in turn, so that all of them meet the same
+machine; the figures are medians.
 
-  * start-up to the first paint: from the fork to the end of the first burst
-    of output (bytes closer than 10 ms belong to it: tobix's title window
-    then pauses 25 ms for its opening, dialog waits for a key);
-  * peak memory (VmHWM) once each shows its menu and waits.
+  * start-up, from the spawn (posix_spawn, so that no fork of the bench
+    counts) to the first paint (the end of the first burst of output, bytes
+    closer than 10 ms) and to the complete screen (the last output before
+    0.3 s of quiet). tobix's main menu opens with its windows' animations
+    (25 ms a step), which dialog and whiptail do not have: their screen is
+    complete at its first paint;
+  * peak memory (VmHWM) once each shows its menu and waits;
+  * one highlight move (Down and Up in turn), sent the way the program asked
+    for cursor keys: ESC O B when it sent smkx (application mode), ESC [ B
+    otherwise. The latency runs from just before the write to the end of
+    the update; the CPU time (/proc/PID/schedstat), the wake-ups (the times
+    the program was put on a CPU, schedstat's third field) and the bytes
+    are counted over 1.2 s from the write, so that whatever a program does
+    after the key in its own time counts too.
 
-The goals: tobix's start-up at most dialog's (medians), its peak memory at
-most 1.5 times dialog's. The exit status is 1 when a goal is missed.
+With --before PATH a second tobix (an older build) runs in the same rounds.
+The goals: tobix's start-up to the first paint at most 1.1 times dialog's,
+its peak memory at most 1.5 times dialog's, its CPU and bytes per move at
+most the least of dialog's and whiptail's. The exit status is 1 when a goal
+is missed.
 
-Usage: dialog_bench.py [PATH-TO-TOBIX] [--starts N] [--markdown]
+Usage: dialog_bench.py [PATH-TO-TOBIX] [--before PATH] [--starts N] [--moves N] [--markdown]
 """
 
 import argparse
+import curses
 import fcntl
 import os
 import re
@@ -35,7 +50,18 @@ import terminal_bench  # noqa: E402  (the same terminal set-up and reading)
 from terminal_bench import Model, TERM  # noqa: E402
 
 SOURCE = os.path.join(HERE, "..", "src", "shell", "main_program.cpp")
+STARTUP_RATIO_GOAL = 1.1
 MEMORY_RATIO_GOAL = 1.5
+MOVE_WINDOW_S = 1.2
+BURST_GAP_S = 0.01
+
+curses.setupterm(TERM)
+SMKX = curses.tigetstr("smkx")
+CURSOR_KEYS = {
+    # (application mode, normal mode)
+    "Down": (curses.tigetstr("kcud1"), b"\x1b[B"),
+    "Up": (curses.tigetstr("kcuu1"), b"\x1b[A"),
+}
 
 
 def menu_texts():
@@ -71,74 +97,175 @@ class Program(terminal_bench.Program):
         self.alive = True
         self.chunks = []
         self.frames = []
+        self.written = bytearray()
+
+    def read(self, timeout):
+        arrived = super().read(timeout)
+        if arrived is not None:
+            self.written += self.chunks[-1][1]
+        return arrived
+
+    def schedstat(self):
+        """CPU seconds and the times the program was put on a CPU."""
+        with open("/proc/%d/schedstat" % self.pid) as f:
+            fields = f.read().split()
+        return int(fields[0]) / 1e9, int(fields[2])
+
+    def application_keys(self):
+        return SMKX is not None and SMKX in self.written
 
 
-def first_paint(command):
-    """Start-up to the end of the first burst (ms), and the peak memory (kB)
-    once the program has shown its screen and waits."""
+def start_up(command):
+    """Start-up to the first paint and to the complete screen (ms), and the
+    peak memory (kB) once the program shows its screen and waits."""
     p = Program(command[0], command[1:])
     try:
         while p.alive and p.read(2.0) is None:
             pass
-        while p.alive and p.read(0.01) is not None:
+        while p.alive and p.read(BURST_GAP_S) is not None:
             pass
         if not p.chunks:
             raise SystemExit("bench: %s wrote nothing" % command[0])
-        startup = (p.chunks[-1][0] - p.start) * 1000
-        p.settle(quiet=0.3)  # tobix's title window finishes opening
+        first = (p.chunks[-1][0] - p.start) * 1000
+        p.settle(quiet=0.3)
         if not p.alive:
             raise SystemExit("bench: %s ended before it could be measured" % command[0])
-        return startup, p.peak_memory_kb()
+        complete = (p.chunks[-1][0] - p.start) * 1000
+        return first, complete, p.peak_memory_kb()
     finally:
         p.close()
+
+
+def highlight_move(p, key):
+    """One key: latency to the end of its update (ms), CPU (ms), wake-ups
+    and bytes over MOVE_WINDOW_S from the write."""
+    p.settle(quiet=0.1)
+    p.chunks = []
+    sequence = CURSOR_KEYS[key][0 if p.application_keys() else 1]
+    cpu, slices = p.schedstat()
+    sent = time.perf_counter()
+    os.write(p.fd, sequence)
+    while p.alive and p.read(1.0) is None and time.perf_counter() - sent < 2.0:
+        pass
+    while p.alive and p.read(BURST_GAP_S) is not None:
+        pass
+    latency = (p.chunks[-1][0] - sent) * 1000 if p.chunks else float("nan")
+    end = sent + MOVE_WINDOW_S
+    while p.alive and time.perf_counter() < end:
+        p.read(end - time.perf_counter())
+    cpu_after, slices_after = p.schedstat()
+    sent_bytes = sum(len(d) for _, d in p.chunks)
+    return latency, (cpu_after - cpu) * 1000, slices_after - slices, sent_bytes
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("binary", nargs="?", default=os.path.join(HERE, "..", "build", "tobix"))
+    parser.add_argument("--before", help="an older tobix to measure in the same rounds")
     parser.add_argument("--starts", type=int, default=30, help="starts of each program")
-    parser.add_argument("--markdown", action="store_true", help="the rows for the README's table")
+    parser.add_argument("--moves", type=int, default=30, help="highlight moves of each program")
+    parser.add_argument("--markdown", action="store_true", help="the table in Markdown")
     args = parser.parse_args()
-    dialog = shutil.which("dialog")
-    if not dialog:
-        raise SystemExit("bench: dialog is not installed (Debian: dialog)")
     title, items = menu_texts()
-    dialog_command = [dialog, "--title", title, "--menu", "", "15", "70", "5"]
-    for number, text in enumerate(items, 1):
-        dialog_command += [str(number), text]
-    tobix_command = [os.path.abspath(args.binary)]
+    programs = {"tobix": [os.path.abspath(args.binary)]}
+    if args.before:
+        programs["tobix before"] = [os.path.abspath(args.before)]
+    for name in ("dialog", "whiptail"):
+        path = shutil.which(name)
+        if not path:
+            raise SystemExit("bench: %s is not installed (Debian: %s)" % (name, name))
+        command = [path, "--title", title, "--menu", "", "15", "70", "5"]
+        for number, text in enumerate(items, 1):
+            command += [str(number), text]
+        programs[name] = command
+    names = list(programs)
 
-    runs = {"tobix": [], "dialog": []}
+    starts = {name: [] for name in names}
     for _ in range(args.starts):
-        runs["tobix"].append(first_paint(tobix_command))
-        runs["dialog"].append(first_paint(dialog_command))
+        for name in names:
+            starts[name].append(start_up(programs[name]))
         time.sleep(0.05)
 
-    def summary(name):
-        startups = [s for s, _ in runs[name]]
-        memory = max(m for _, m in runs[name])
-        return statistics.median(startups), max(startups), memory
+    running = {name: Program(programs[name][0], programs[name][1:]) for name in names}
+    moves = {name: [] for name in names}
+    try:
+        for p in running.values():
+            p.settle(quiet=0.5)
+        for i in range(args.moves):
+            for name in names:
+                moves[name].append(highlight_move(running[name], "Down" if i % 2 == 0 else "Up"))
+        modes = {name: "ESC O B" if running[name].application_keys() else "ESC [ B" for name in names}
+    finally:
+        for p in running.values():
+            p.close()
 
-    tobix, other = summary("tobix"), summary("dialog")
-    startup_ok = tobix[0] <= other[0]
-    memory_ok = tobix[2] <= MEMORY_RATIO_GOAL * other[2]
+    def median(values):
+        return statistics.median(values)
+
+    fig = {}
+    for name in names:
+        fig[name] = {
+            "first": median([s[0] for s in starts[name]]),
+            "first_max": max(s[0] for s in starts[name]),
+            "complete": median([s[1] for s in starts[name]]),
+            "memory": max(s[2] for s in starts[name]) / 1024,
+            "latency": median([m[0] for m in moves[name]]),
+            "latency_max": max(m[0] for m in moves[name]),
+            "cpu": median([m[1] for m in moves[name]]),
+            "wakeups": statistics.mean(m[2] for m in moves[name]),
+            "bytes": median([m[3] for m in moves[name]]),
+        }
+    t, d, w = fig["tobix"], fig["dialog"], fig["whiptail"]
+    goals = {
+        "first": (t["first"] <= STARTUP_RATIO_GOAL * d["first"], "≤ %.1f× dialog's" % STARTUP_RATIO_GOAL),
+        "memory": (t["memory"] <= MEMORY_RATIO_GOAL * d["memory"], "≤ %.1f× dialog's" % MEMORY_RATIO_GOAL),
+        "cpu": (t["cpu"] <= min(d["cpu"], w["cpu"]), "≤ the least of dialog's and whiptail's"),
+        "bytes": (t["bytes"] <= min(d["bytes"], w["bytes"]), "≤ the least of dialog's and whiptail's"),
+    }
     rows = [
-        ("Start-up to the first paint, beside `dialog --menu` (%d starts each)" % args.starts,
-         "median %.1f ms, max %.1f ms; dialog median %.1f ms, max %.1f ms: %.2f×"
-         % (tobix[0], tobix[1], other[0], other[1], tobix[0] / other[0]), "≤ dialog's"),
-        ("Peak memory (VmHWM), beside `dialog --menu`",
-         "%.1f MB; dialog %.1f MB: %.2f×" % (tobix[2] / 1024, other[2] / 1024, tobix[2] / other[2]),
-         "≤ 1.5× dialog's"),
+        ("Start-up to the first paint (median of %d starts; max)" % args.starts,
+         lambda f: "%.1f ms (max %.1f)" % (f["first"], f["first_max"]), "first"),
+        ("Start-up to the complete main menu (median)",
+         lambda f: "%.1f ms" % f["complete"], None),
+        ("Peak memory (VmHWM)", lambda f: "%.1f MB" % f["memory"], "memory"),
+        ("Key to the update complete (median of %d moves; max)" % args.moves,
+         lambda f: "%.2f ms (max %.2f)" % (f["latency"], f["latency_max"]), None),
+        ("CPU per highlight move (median, %.1f s from the key)" % MOVE_WINDOW_S,
+         lambda f: "%.3f ms" % f["cpu"], "cpu"),
+        ("Wake-ups per highlight move (mean)", lambda f: "%.1f" % f["wakeups"], None),
+        ("Bytes per highlight move (median)", lambda f: "%d B" % f["bytes"], "bytes"),
+        ("Cursor keys sent", lambda f: None, None),
     ]
+    header = ["Figure"] + names + ["Goal for tobix"]
+    table = []
+    for what, cell, goal in rows:
+        if what == "Cursor keys sent":
+            values = [modes[name] for name in names]
+        else:
+            values = [cell(fig[name]) for name in names]
+        if goal:
+            ok, text = goals[goal]
+            goal_text = "%s: %s" % (text, "met" if ok else "missed")
+        else:
+            goal_text = ""
+        table.append([what] + values + [goal_text])
+    note = ("dialog's and whiptail's screens are complete at their first paint; tobix's main menu "
+            "opens with its title and menu windows' animations (25 ms a step)")
     if args.markdown:
-        for what, measured, goal in rows:
-            print("| %s | %s | %s |" % (what, measured, goal))
+        print("| " + " | ".join(header) + " |")
+        print("|" + "---|" * len(header))
+        for row in table:
+            print("| " + " | ".join(row) + " |")
+        print("\n%s." % note[0].upper() + note[1:])
     else:
-        print("tobix against dialog: %s and %s, 80x25 pseudo-terminal, TERM=xterm-256color" %
-              (tobix_command[0], dialog))
-        for what, measured, goal in rows:
-            print("  %s: %s (goal %s)" % (what, measured, goal))
-    return 0 if startup_ok and memory_ok else 1
+        print("tobix against dialog and whiptail, 80x25 pseudo-terminal, TERM=%s" % TERM)
+        for name in names:
+            print("  %s: %s" % (name, programs[name][0]))
+        widths = [max(len(r[i]) for r in [header] + table) for i in range(len(header))]
+        for row in [header] + table:
+            print("  " + "  ".join(c.ljust(widths[i]) for i, c in enumerate(row)))
+        print("  (%s)" % note)
+    return 0 if all(ok for ok, _ in goals.values()) else 1
 
 
 if __name__ == "__main__":

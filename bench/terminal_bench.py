@@ -402,8 +402,11 @@ class Program:
             self.read(0.05)
 
     def send(self, data):
+        """Writes the bytes; gives the time just before the write, where a
+        key's latency starts."""
+        sent = time.perf_counter()
         os.write(self.fd, data)
-        return time.perf_counter()
+        return sent
 
     def cpu_seconds(self):
         with open("/proc/%d/schedstat" % self.pid) as f:

@@ -1,91 +1,157 @@
 #!/bin/sh
 # Makes sure the machine has what a task needs:
-#   install-deps.sh build   building and running the program (the default)
-#   install-deps.sh test    that, and the tools of the tests and the package
-#   install-deps.sh deb     building, and dpkg-dev for making the package
-#   install-deps.sh web     building, and emscripten for the browser's site
-# Installs missing Debian packages when run as root; otherwise names them
-# and stops.
+#   install-deps.sh [--check] build   building and running the program (the default)
+#   install-deps.sh [--check] fast    that, and GoogleTest (make test-fast)
+#   install-deps.sh [--check] test    that, and the tools of every test and the package
+#   install-deps.sh [--check] deb     building, and dpkg-dev for making the package
+#   install-deps.sh [--check] web     building, and emscripten for the browser's site
+#
+# What is there is found by asking for it (a compile, pkg-config, the PATH),
+# not by looking for files in fixed places. On Debian, run as root and
+# without --check, it installs the missing packages; otherwise it names
+# what is missing (as Debian packages on Debian) and leaves the rest to
+# CMake, which builds what it can (the window only with SDL2). For test and
+# web, which cannot run without their tools, a missing one stops it.
 set -e
 
+check_only=no
+if [ "$1" = --check ]; then
+  check_only=yes
+  shift
+fi
 what=${1:-build}
 case $what in
-  build | test | deb | web) ;;
-  *) echo "usage: $0 [build|test|deb|web]" >&2; exit 2 ;;
+  build | fast | test | deb | web) ;;
+  *) echo "usage: $0 [--check] [build|fast|test|deb|web]" >&2; exit 2 ;;
 esac
 
-missing=""
-need() {  # need PACKAGE TEST-COMMAND...
-  pkg=$1; shift
-  if ! "$@" >/dev/null 2>&1; then missing="$missing $pkg"; fi
+missing_packages=""
+missing_things=""
+need() {  # need DEBIAN-PACKAGE DESCRIPTION TEST-COMMAND...
+  package=$1 description=$2
+  shift 2
+  if ! "$@" >/dev/null 2>&1; then
+    missing_packages="$missing_packages $package"
+    missing_things="$missing_things
+  $description"
+  fi
 }
 
-# Building and running: a C++ compiler, CMake, ncursesw, libpng and libjpeg
-# (the picture tool reads PNG and JPEG), and SDL2 for the window.
-need cmake           command -v cmake
-need g++             command -v g++
-need make            command -v make
-need libncurses-dev  sh -c 'test -f /usr/include/ncursesw/curses.h || test -f /usr/include/ncurses.h'
-need libpng-dev      sh -c 'test -f /usr/include/png.h'
-need libjpeg-dev     sh -c 'test -f /usr/include/jpeglib.h'
-need libsdl2-dev     sh -c 'test -f /usr/include/SDL2/SDL.h'
+# The C++ compiler CMake would take: CXX, else the first of c++, g++ and
+# clang++ on the PATH; it must compile C++20.
+compiler=${CXX:-}
+if [ -z "$compiler" ]; then
+  for candidate in c++ g++ clang++; do
+    if command -v "$candidate" >/dev/null 2>&1; then
+      compiler=$candidate
+      break
+    fi
+  done
+fi
+compiles_cxx20() {
+  [ -n "$compiler" ] || return 1
+  printf '#include <version>\n#include <span>\nint main() { return 0; }\n' |
+    $compiler -std=c++20 -x c++ - -o /dev/null  # CXX may hold a launcher: split as make does
+}
+pkg_config() {
+  command -v pkg-config && pkg-config --exists "$@"
+}
+fuzzer_links() {
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' |
+    clang++ -fsanitize=fuzzer -x c++ - -o /dev/null
+}
+clang_major=$(clang++ --version 2>/dev/null | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
+
+# Building and running: a C++20 compiler, CMake, ncursesw, libpng and
+# libjpeg (the picture tool reads PNG and JPEG), and SDL2 for the window.
+need g++                "a C++20 compiler (CXX, c++, g++ or clang++)" compiles_cxx20
+need cmake              "cmake (3.22 or newer)" command -v cmake
+need make               "make" command -v make
+need pkg-config         "pkg-config" command -v pkg-config
+need libncurses-dev     "ncursesw (pkg-config ncursesw)" pkg_config ncursesw
+need libpng-dev         "libpng (pkg-config libpng)" pkg_config libpng
+need libjpeg-dev        "libjpeg (pkg-config libjpeg)" pkg_config libjpeg
+need libsdl2-dev        "SDL2, for the window (pkg-config sdl2; without it the program has no window)" pkg_config sdl2
 
 if [ "$what" = web ] || [ "$what" = test ]; then
   # The site for browsers (make web): Debian's emscripten.
-  need emscripten      command -v emcc
+  need emscripten       "emscripten (emcc)" command -v emcc
 fi
 
 if [ "$what" = deb ]; then
-  need dpkg-dev        command -v dpkg-shlibdeps
+  need dpkg-dev         "dpkg-dev (dpkg-shlibdeps)" command -v dpkg-shlibdeps
+fi
+
+if [ "$what" = fast ] || [ "$what" = test ]; then
+  need libgtest-dev     "GoogleTest (pkg-config gtest)" pkg_config gtest gtest_main
 fi
 
 if [ "$what" = test ]; then
-  # Unit and scenario tests, fuzzers, end-to-end runs in tmux and Xvfb.
-  need libgtest-dev    sh -c 'test -f /usr/include/gtest/gtest.h'
-  need clang           command -v clang++
-  need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
-  need tmux            command -v tmux
-  need python3         command -v python3
-  need xvfb            command -v Xvfb
-  need xdotool         command -v xdotool
-  need x11-apps        command -v xwd
-  need dialog          command -v dialog   # the start-up bench's peer
+  # Fuzzers and the whole program built with clang, end-to-end runs in tmux
+  # and Xvfb.
+  need clang            "clang++" command -v clang++
+  need "libclang-rt-${clang_major:-14}-dev" "clang's libFuzzer (clang++ -fsanitize=fuzzer)" fuzzer_links
+  need tmux             "tmux" command -v tmux
+  need python3          "python3" command -v python3
+  need xvfb             "Xvfb" command -v Xvfb
+  need xdotool          "xdotool" command -v xdotool
+  need x11-apps         "xwd" command -v xwd
+  need dialog           "dialog (the start-up bench's peer)" command -v dialog
   # Speech: one run of the real engine to a WAV file, looked at with sox.
-  need espeak-ng       command -v espeak-ng
-  need sox             command -v sox
+  need espeak-ng        "espeak-ng" command -v espeak-ng
+  need sox              "sox" command -v sox
   # The install and package tests: man pages, desktop entry, metainfo,
   # completion, the Debian package and its checks.
-  need groff-base      command -v groff
-  need desktop-file-utils command -v desktop-file-validate
-  need appstream       command -v appstreamcli
-  need bash-completion test -f /usr/share/bash-completion/bash_completion
-  need dpkg-dev        command -v dpkg-shlibdeps
-  need lintian         command -v lintian
+  need groff-base       "groff" command -v groff
+  need desktop-file-utils "desktop-file-validate" command -v desktop-file-validate
+  need appstream        "appstreamcli" command -v appstreamcli
+  need bash-completion  "bash-completion" test -f /usr/share/bash-completion/bash_completion
+  need dpkg-dev         "dpkg-dev (dpkg-shlibdeps)" command -v dpkg-shlibdeps
+  need lintian          "lintian" command -v lintian
   # The browser tests: Debian's Chromium, and npm for puppeteer-core.
-  need chromium        test -x /usr/bin/chromium
-  need npm             command -v npm
+  need chromium         "Chromium (/usr/bin/chromium)" test -x /usr/bin/chromium
+  need npm              "npm" command -v npm
 fi
 
-if [ -z "$missing" ]; then
+debian=no
+if command -v apt-get >/dev/null 2>&1 && command -v dpkg >/dev/null 2>&1; then
+  debian=yes
+fi
+
+if [ -z "$missing_packages" ]; then
   :
-elif [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-  echo "tobix: installing$missing" >&2
+elif [ $debian = yes ] && [ $check_only = no ] && [ "$(id -u)" = 0 ]; then
+  echo "tobix: installing$missing_packages" >&2
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq >/dev/null
   # shellcheck disable=SC2086
-  apt-get install -y -qq $missing >/dev/null
+  apt-get install -y -qq $missing_packages >/dev/null
 else
-  echo "tobix: these Debian packages are needed:$missing" >&2
-  echo "tobix: install them with: sudo apt-get install$missing" >&2
-  exit 1
+  if [ $debian = yes ]; then
+    echo "tobix: these Debian packages are missing:$missing_packages" >&2
+    echo "tobix: install them with: sudo apt-get install$missing_packages" >&2
+  else
+    echo "tobix: not found here:$missing_things" >&2
+  fi
+  case $what in
+    test | web)
+      echo "tobix: make $what needs them all" >&2
+      exit 1 ;;
+  esac
+  echo "tobix: going on; CMake builds what it can" >&2
 fi
 
 # The browser tests' puppeteer-core, from npm into the build tree (it
 # downloads no browser: the tests use Debian's Chromium).
 web_test="${TOBIX_BUILD_DIR:-build}/web-test"
-if [ "$what" = test ] && [ ! -f "$web_test/node_modules/puppeteer-core/package.json" ]; then
+# Installed again whenever the pinned set changes.
+if [ "$what" = test ] && [ $check_only = no ] &&
+   ! cmp -s tests/web/package-lock.json "$web_test/package-lock.json"; then
   mkdir -p "$web_test"
   cp tests/web/package.json tests/web/package-lock.json "$web_test/"
-  echo "tobix: installing puppeteer-core into $web_test" >&2
-  (cd "$web_test" && npm ci --no-fund --no-audit --loglevel=error >/dev/null)
+  echo "tobix: installing the browser tests' npm packages into $web_test" >&2
+  if ! (cd "$web_test" && npm ci --no-fund --no-audit --loglevel=error >/dev/null); then
+    rm -f "$web_test/package-lock.json"  # so that the next run tries again
+    exit 1
+  fi
 fi

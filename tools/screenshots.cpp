@@ -18,6 +18,7 @@
 #include "pc/renderer.h"
 #include "screen/screen_font.h"
 #include "shell/main_program.h"
+#include "shell/program_machine.h"
 
 namespace {
 
@@ -52,16 +53,9 @@ bool Write(const std::filesystem::path& path, const pc::RgbImage& image) {
 
 bool TakeShot(const Shot& shot, const std::filesystem::path& directory) {
   pc::HeadlessHost host(/*has_mouse=*/false);
-  pc::MachineConfig config;
-  config.start_rows = static_cast<uint8_t>(shot.rows);
-  config.text_mode_rows = static_cast<uint8_t>(shot.rows);
-  config.rom_font = &ScreenFont;
-  auto machine = std::make_unique<pc::Machine>(host, config);
+  auto run = std::make_unique<ProgramMachine>(host, ProgramMachineConfig(shot.rows));
   std::string discarded;
-  machine->StandardOutput().CaptureInto(&discarded);
-  machine->StandardError().CaptureInto(&discarded);
-  pc::SetCurrent(machine.get());
-  ResetProgramState();
+  run->Capture(&discarded, &discarded);
 
   pc::RgbImage image;
   shot.script(host);
@@ -76,7 +70,7 @@ bool TakeShot(const Shot& shot, const std::filesystem::path& directory) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tobix_screenshots: %s: %s\n", shot.name, e.what());
   }
-  pc::SetCurrent(nullptr);
+  run.reset();
   if (image.width == 0) {
     std::fprintf(stderr, "tobix_screenshots: %s: the program ended before the screen was reached\n", shot.name);
     return false;

@@ -6,6 +6,7 @@
 #include "screen/console.h"
 #include "screen/framed_windows.h"
 #include "screen/input_helpers.h"
+#include "screen/reading_position.h"
 #include "screen/screen_setup.h"
 #include "shell/main_program.h"
 #include "exam/reward_show.h"
@@ -95,9 +96,13 @@ void ShowShameBanner() {
     WriteText(kShameBannerLines[i]);
     if (i + 1 < kShameBannerLines.size()) NewLine();
   }
+  // Its big letters spell one word; a listener hears the word.
+  static constexpr CountedString kShameWord = "ГАНЬБА!!"_cp;
+  SetReadingText(kShameWord.Bytes());
   ShowMouse();
   ShowMouse();
   WaitKeyOrClick();
+  SetReadingText({});
   HideMouse();
   CloseFramedWindow(15, 6, 54, 10);
   RestoreScreen();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/dos_output.h"
@@ -41,6 +42,29 @@ struct ProgramEnd {
 // Runs the program body until it returns or calls EndProgram; gives the exit
 // status in the second case.
 std::optional<int> RunUntilEnd(const std::function<void()>& body);
+
+// Where a reader of the screen should rest while the text cursor is hidden:
+// the highlighted item, the line being read. A plain value the program sets
+// and hosts read (a terminal parks its hidden cursor there, a page reads the
+// window around it aloud). Rows and columns are 0-based.
+struct ReadingPosition {
+  int row = -1;  // -1: none set
+  int column = 0;
+  int width = 0;  // cells of the item
+  // The item's place in its list (item of items), when it is one of a list.
+  int item = 0;
+  int items = 0;
+  bool pages = false;  // the place counts pages of a list, not its items
+  // Rows whose news should be read out before the window (bit r for row r),
+  // raised with news_serial each time the program marks some.
+  uint64_t news_rows = 0;
+  uint32_t news_serial = 0;
+  // What the window says when its cells spell it out in big letters
+  // (code page 1125); empty otherwise.
+  std::string_view said_as;
+
+  bool Set() const { return row >= 0; }
+};
 
 struct MachineConfig {
   // The video state the program finds at start.
@@ -191,6 +215,8 @@ class Machine {
   uint16_t MousePointerMask() const { return pointer_mask_; }
   const std::array<uint8_t, kFontBytes>& Font() const { return font_; }
   const std::array<uint8_t, kDacBytes>& Dac() const { return dac_; }
+  const ReadingPosition& Reading() const { return reading_; }
+  ReadingPosition& Reading() { return reading_; }
   size_t PendingKeys() const { return keys_.size() + (pending_scan_ ? 1 : 0); }
   uint8_t DisplayPage() const { return page_; }
 
@@ -218,6 +244,7 @@ class Machine {
   uint16_t cursor_shape_ = 0x0D0E;
   uint8_t page_ = 0;
   bool blinking_ = true;
+  ReadingPosition reading_;
 
   bool mouse_installed_ = false;
   int mouse_level_ = -1;  // 0: shown; each hide lowers it, each show raises it up to 0

@@ -9,9 +9,21 @@
 #include "screen/framed_windows.h"
 #include "screen/input_helpers.h"
 #include "screen/pc_services.h"
+#include "screen/reading_position.h"
 #include "screen/screen_setup.h"
 
 namespace {
+
+// The statistics rows that tell a listener how the answer went: the label
+// of its bar, the hint bar's when a hint was taken, and the correction
+// after a wrong answer.
+constexpr uint8_t kRightRow = 5, kWrongRow = 6, kHintRow = 7, kCorrectionRow = 9;
+void NoteOutcome(bool right, bool hinted) {
+  if (right && hinted) MarkRowsForReading({kRightRow, kHintRow});
+  else if (right) MarkRowsForReading({kRightRow});
+  else if (hinted) MarkRowsForReading({kWrongRow, kHintRow, kCorrectionRow});
+  else MarkRowsForReading({kWrongRow, kCorrectionRow});
+}
 
 constexpr uint8_t kStartWeight = 100;
 constexpr int kLightestWeight = 0;
@@ -192,6 +204,7 @@ void RunPractice() {
     ChangeWordWeight(CurrentWord, weight_change);
     // An empty answer ends the practice; it counted as asked and wrong.
     if (answer.Empty()) break;
+    NoteOutcome(answer == WordList[CurrentWord].English, HintsTaken != hints_before);
     // The right word, heard just after it was typed or its correction seen.
     SayEnglish(WordList[CurrentWord].English.Bytes());
   }

@@ -3,6 +3,7 @@
 #include "screen/console.h"
 #include "screen/input_helpers.h"
 #include "screen/pc_services.h"
+#include "screen/reading_position.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ struct Menu {
   uint8_t last_row;
   uint16_t delta;
   uint8_t current_row;
+  uint8_t item_count;
 
   // The number of the current item. A step of 0 puts every item on the
   // first row, so the current one is item 1.
@@ -43,7 +45,11 @@ struct Menu {
     if (step == 0) return 1;
     return static_cast<uint8_t>(static_cast<uint8_t>(current_row - first_row) / step + 1);
   }
-  void Highlight() const { ShiftAttributes(bar_column, current_row, bar_width, delta); }
+  // The reader rests on the bar, which also tells the item's place.
+  void Highlight() const {
+    ShiftAttributes(bar_column, current_row, bar_width, delta);
+    SetReadingPosition(bar_column, current_row, bar_width, Item(), item_count);
+  }
   void Unhighlight() const { ShiftAttributes(bar_column, current_row, bar_width, static_cast<uint16_t>(-delta)); }
   void MoveBarTo(uint8_t row) {
     Unhighlight();
@@ -67,15 +73,18 @@ void ShiftAttributes(uint8_t column, uint8_t row, uint8_t count, uint16_t delta)
   }
 }
 
-uint8_t RunMenu(uint8_t initial_item, uint8_t bar_column, uint8_t first_row, uint8_t bar_width, uint8_t item_count,
-                uint8_t step, uint16_t delta) {
+namespace {
+
+uint8_t ChooseFromMenu(uint8_t initial_item, uint8_t bar_column, uint8_t first_row, uint8_t bar_width,
+                       uint8_t item_count, uint8_t step, uint16_t delta) {
   Menu menu{bar_column,
             first_row,
             bar_width,
             step,
             static_cast<uint8_t>(first_row + step * (item_count - 1)),
             delta,
-            static_cast<uint8_t>(first_row + step * (initial_item - 1))};
+            static_cast<uint8_t>(first_row + step * (initial_item - 1)),
+            item_count};
 
   FlushKeyboard();
   HideMouse();
@@ -164,4 +173,13 @@ uint8_t RunMenu(uint8_t initial_item, uint8_t bar_column, uint8_t first_row, uin
     }
     ShowMouse();
   }
+}
+
+}  // namespace
+
+uint8_t RunMenu(uint8_t initial_item, uint8_t bar_column, uint8_t first_row, uint8_t bar_width, uint8_t item_count,
+                uint8_t step, uint16_t delta) {
+  const uint8_t choice = ChooseFromMenu(initial_item, bar_column, first_row, bar_width, item_count, step, delta);
+  ClearReadingPosition();  // the bar is gone
+  return choice;
 }

@@ -7,6 +7,7 @@
 #include "screen/framed_windows.h"
 #include "screen/input_helpers.h"
 #include "screen/pc_services.h"
+#include "screen/reading_position.h"
 #include "screen/screen_setup.h"
 #include "words/word_list.h"
 
@@ -104,6 +105,7 @@ void OpenListWindow() {
 }
 
 void CloseListWindow() {
+  ClearReadingPosition();
   CloseFramedWindow(5, 10, 43, 12);
   // The closing animation leaves its last small frame on rows 16..18.
   RestoreLowerHalf();
@@ -120,6 +122,9 @@ void WriteListPage(void (*write_row)(uint16_t entry)) {
     ClearToLineEnd();
     NewLine();  // the last one lands on row 21, so nothing scrolls
   }
+  // A listener's place: the page's first row, and which page of the list.
+  constexpr int kPages = (kLastTopEntry - 1) / kPageStep + 1;
+  SetReadingPage(9, 13, 34, (TopEntry - 1) / kPageStep + 1, kPages);
   ShowMouse();
 }
 
@@ -220,6 +225,9 @@ void ShowListHelp() {
     WriteText(kHelpRows[row]);
     if (row + 1 < kRowCount) NewLine();
   }
+  // The reader leaves the list's page for the help, and comes back to it.
+  const pc::ReadingPosition list_place = pc::Current().Reading();
+  ClearReadingPosition();
   ShowMouse();
   ShowMouse();
   WaitKeyOrClick();  // the key or click that closes the help does nothing else
@@ -227,5 +235,7 @@ void ShowListHelp() {
   CloseFramedWindow(15, 6, 54, 10);
   RestoreScreen();
   SwapSavedScreens();
+  SetReadingPage(static_cast<uint8_t>(list_place.column + 1), static_cast<uint8_t>(list_place.row + 1),
+                 static_cast<uint8_t>(list_place.width), list_place.item, list_place.items);
   ShowMouse();
 }

@@ -88,9 +88,7 @@ class BadInput(unittest.TestCase):
             s.send_keys("Space")
             s.wait_for_text(play.MENU_TITLE, timeout=TIMEOUT)
             play.wait_menu_item(s, 2)
-            s.send_keys("Escape")
-            self.assertEqual(s.wait_exit(timeout=TIMEOUT), 0)
-            tt.assert_terminal_given_back(self, s)
+            tt.leave_with_escape(self, s, timeout=TIMEOUT)
 
 
 if __name__ == "__main__":

@@ -88,9 +88,7 @@ class Resize(unittest.TestCase):
             s.wait_gone(play.SHAME, timeout=TIMEOUT)
             s.wait_until(lambda: s.cells() == menu_three, timeout=TIMEOUT, what="the main menu as it was")
 
-            s.send_keys("Escape")
-            self.assertEqual(s.wait_exit(timeout=TIMEOUT), 0)
-            tt.assert_terminal_given_back(self, s)
+            tt.leave_with_escape(self, s, timeout=TIMEOUT)
 
 
 if __name__ == "__main__":

@@ -59,9 +59,7 @@ class Reward(unittest.TestCase):
             s.wait_for_text(play.MENU_TITLE, timeout=TIMEOUT)
             play.wait_menu_item(s, 1)
             s.wait_until(lambda: s.text()[0].startswith(" Vermalindoquastery"), what="the background")
-            s.send_keys("Escape")
-            self.assertEqual(s.wait_exit(timeout=TIMEOUT), 0)
-            tt.assert_terminal_given_back(self, s)
+            tt.leave_with_escape(self, s, timeout=TIMEOUT)
 
 
 if __name__ == "__main__":

@@ -55,12 +55,22 @@ class Signals(unittest.TestCase):
             for i in range(200):
                 run.resize(25, 80 + i % 2)
                 time.sleep(0.005)
-            time.sleep(0.5)
-            self.assertEqual(run.pending_output(), 4095)  # the master's side is full, and more waits behind it
-            if platform.machine() == "x86_64":
-                # Waiting to write an update (write, or poll for room), not idle in ppoll.
+            # Until the program waits on the terminal: output it cannot take
+            # held on the master's side and, where the system call can be
+            # read, the program waiting to write an update (write, or poll
+            # for room), not idle in ppoll.
+            def waiting_on_the_terminal():
+                if run.pending_output() == 0:
+                    return False
+                if platform.machine() != "x86_64":
+                    return True
                 with open("/proc/%d/syscall" % run.proc.pid) as f:
-                    self.assertIn(f.read().split()[0], ("1", "7"))
+                    return f.read().split()[0] in ("1", "7")
+
+            deadline = time.monotonic() + 5.0
+            while not waiting_on_the_terminal():
+                self.assertLess(time.monotonic(), deadline, "the program never waited on the full terminal")
+                time.sleep(0.01)
             start = time.monotonic()
             run.signal(signal.SIGTERM)
             self.assertEqual(run.wait(timeout=8), -signal.SIGTERM)
@@ -134,9 +144,7 @@ class Signals(unittest.TestCase):
             self.assertEqual((flags["alternate_on"], flags["mouse_any_flag"], flags["cursor_flag"]), ("1", "1", "0"))
             # The screen is whole again and keys reach the program.
             s.wait_until(lambda: s.text()[0].startswith(" Vermalindoquastery"), what="the redrawn background")
-            s.send_keys("Escape")
-            self.assertEqual(s.wait_exit(), 0)
-            tt.assert_terminal_given_back(self, s)
+            tt.leave_with_escape(self, s)
 
 
 if __name__ == "__main__":

@@ -61,18 +61,14 @@ class Size(unittest.TestCase):
             s.resize(80, 25)
             s.wait_for_text(MENU_TITLE)
             self.assertEqual(s.text(), reference)
-            s.send_keys("Escape")
-            self.assertEqual(s.wait_exit(), 0)
-            tt.assert_terminal_given_back(self, s)
+            tt.leave_with_escape(self, s)
 
     def test_fifty_rows_need_a_taller_terminal(self):
         with tt.Session(BINARY, args=["--rows=50"], width=80, height=40) as s:
             s.wait_for_text("Потрібен термінал щонайменше 80×50")
             s.resize(80, 50)
             s.wait_for_text(MENU_TITLE)
-            s.send_keys("Escape")
-            self.assertEqual(s.wait_exit(), 0)
-            tt.assert_terminal_given_back(self, s)
+            tt.leave_with_escape(self, s)
 
 
 if __name__ == "__main__":

@@ -25,9 +25,7 @@ class StartAndExit(unittest.TestCase):
             self.assertEqual((cells[0][0].fg, cells[0][0].bg), (16, 231))
             # Box drawing reaches the terminal as Unicode.
             self.assertIn("╔", "".join(c.char for c in cells[2]))
-            s.send_keys("Escape")
-            self.assertEqual(s.wait_exit(), 0)
-            tt.assert_terminal_given_back(self, s)
+            tt.leave_with_escape(self, s)
 
     def test_alt_x_leaves(self):
         with tt.Session(BINARY) as s:
@@ -43,9 +41,7 @@ class StartAndExit(unittest.TestCase):
             s.wait_for_text(MENU_TITLE)
             cell = s.cells()[0][1]
             self.assertEqual((cell.fg, cell.bg, cell.bold), (7, 0, False))
-            s.send_keys("Escape")
-            self.assertEqual(s.wait_exit(), 0)
-            tt.assert_terminal_given_back(self, s)
+            tt.leave_with_escape(self, s)
 
     def test_mouse_click_chooses_an_item(self):
         # The last item of the main menu leaves the program.

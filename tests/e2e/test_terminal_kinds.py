@@ -50,9 +50,7 @@ class TerminalKinds(unittest.TestCase):
                 s.send_keys("q")
                 s.wait_gone(play.RESULTS_TITLE)
                 s.wait_stable()
-                s.send_keys("Escape")
-                self.assertEqual(s.wait_exit(), 0)
-                tt.assert_terminal_given_back(self, s)
+                tt.leave_with_escape(self, s)
 
     def test_an_xterm_like_name_that_terminfo_lacks_runs_with_xterm_controls(self):
         names = ["tobixtest-256color"] + [t for t in ("xterm-kitty", "alacritty", "foot", "wezterm", "xterm-ghostty")

@@ -125,6 +125,47 @@ class WindowModule(unittest.TestCase):
                     self.assertEqual(alone.returncode, 1)
                     self.assertIn(NO_SCREEN, alone.stderr)
 
+    def test_a_damaged_or_foreign_module_is_refused_before_loading(self):
+        with open(module_path(), "rb") as f:
+            whole = f.read()
+        at = whole.find(b"tobix-window ")
+        self.assertGreater(at, 0, "the module carries no identity")
+        foreign = bytearray(whole)
+        foreign[at + len(b"tobix-window ")] ^= 1  # one character of the interface's hash
+        # (name, what is put where the module goes, what the refusal says)
+        cases = [(f"cut to {size} bytes", whole[:size], f"is damaged or cut short ({size} bytes)")
+                 for size in (600, 4096, 20000, len(whole) // 2, len(whole) - 1)]
+        cases += [
+            ("not an ELF file", b"#!/bin/sh\n" * 100, "is not a shared object"),
+            ("a named pipe", None, "is not a regular file"),
+            ("from another build", bytes(foreign), "is from another build of the program"),
+        ]
+        for name, content, says in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory(prefix="tobix-module-") as tree:
+                program = os.path.join(tree, "tobix")
+                shutil.copy2(BINARY, program)
+                placed = os.path.join(tree, MODULE)
+                if content is None:
+                    os.mkfifo(placed)
+                else:
+                    with open(placed, "wb") as f:
+                        f.write(content)
+                # Asked for, and as the desktop launcher starts it (no terminal, a display named).
+                for arguments, env, status in ((["--display=window"], clean_env(), 2),
+                                               ([], dict(clean_env(), DISPLAY=":77"), 1)):
+                    result = subprocess.run([program, *arguments], stdin=subprocess.DEVNULL, capture_output=True,
+                                            text=True, start_new_session=True, env=env, timeout=20)
+                    self.assertEqual(result.returncode, status, result.stderr)
+                    self.assertIn(placed + " " + says, result.stderr)
+                    self.assertIn("window host cannot be loaded" if status == 2 else "no window can be opened",
+                                  result.stderr)
+                # What needs no screen never loads it.
+                listing = subprocess.run([program, "/dic"], stdin=subprocess.DEVNULL, capture_output=True,
+                                         text=True, start_new_session=True, env=dict(clean_env(), DISPLAY=":77"),
+                                         timeout=20)
+                self.assertEqual(listing.returncode, 0, listing.stderr)
+                self.assertIn("apple", listing.stdout)
+
 
 if __name__ == "__main__":
     BINARY = tt.binary_from_argv()

@@ -399,6 +399,13 @@ def assert_terminal_given_back(test, session):
     test.assertEqual(session.flags(), baseline_flags())
 
 
+def leave_with_escape(test, session, timeout=DEFAULT_TIMEOUT):
+    """Esc, where it leaves the program: it ends with status 0 and gives the terminal back."""
+    session.send_keys("Escape")
+    test.assertEqual(session.wait_exit(timeout=timeout), 0)
+    assert_terminal_given_back(test, session)
+
+
 def binary_from_argv():
     if len(sys.argv) < 2:
         sys.exit("usage: %s path/to/tobix [unittest options]" % sys.argv[0])

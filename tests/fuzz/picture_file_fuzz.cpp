@@ -14,6 +14,7 @@
 #include "screen/screen_font.h"
 #include "screen/screen_setup.h"
 #include "shell/main_program.h"
+#include "shell/program_machine.h"
 #include "exam/reward_show.h"
 
 namespace {
@@ -38,14 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
 
   pc::HeadlessHost host(false);
-  pc::MachineConfig config;
-  config.rom_font = &ScreenFont;
-  pc::Machine machine(host, config);
+  ProgramMachine run(host);
+  pc::Machine& machine = run.machine();
   std::string discard;
-  machine.StandardOutput().CaptureInto(&discard);
-  machine.StandardError().CaptureInto(&discard);
-  pc::SetCurrent(&machine);
-  ResetProgramState();
+  run.Capture(&discard, &discard);
   PictureDirectories = {Directory() + "/"};
   // A key for the congratulation, then one per picture: every picture the
   // file can hold, and one to spare for the message box.
@@ -58,6 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ShowReward();
   });
   if (ended || machine.InGraphicsMode()) std::abort();  // the show must come back to text mode
-  pc::SetCurrent(nullptr);
   return 0;
 }

@@ -1,7 +1,9 @@
 """The Debian package that `make deb` makes: its control fields and
 dependencies, its files (all under /usr, owned by root, man pages and the
-changelog compressed, a machine-readable copyright), and lintian's verdict
-(no errors; warnings are shown).
+changelog compressed, a machine-readable copyright with the MIT licence, no
+other licence file), one version in the package and the programs it holds,
+and lintian's verdict (pedantic: no errors, and no warnings but those no
+change here can mend).
 
     test_deb.py SOURCE-DIR DEB-BUILD-DIR WITH-DESKTOP(0|1) [unittest options]
 
@@ -20,6 +22,12 @@ SOURCE = None
 DEB_BUILD = None
 WITH_DESKTOP = True
 APP_ID = "io.github.tobix.Tobix"
+# The package is made with a maintainer of the test's own, on a domain kept
+# for examples: it is never published.
+MAINTAINER = "Tobix package test <package-test@example.org>"
+# Lintian's warnings that no change to the package can mend: a first
+# upload to Debian closes its ITP bug, and there is none.
+UNMENDABLE_WARNINGS = {"initial-upload-closes-no-bugs"}
 
 
 def run(*command, **kwargs):
@@ -50,17 +58,29 @@ class DebianPackage(unittest.TestCase):
         jobs = os.environ.get("JOBS", "2")
         for old in glob.glob(os.path.join(DEB_BUILD, "*.deb")):
             os.remove(old)
-        made = run("make", "-C", SOURCE, "deb", "DEB_BUILD=" + DEB_BUILD, "JOBS=" + jobs)
+        made = run("make", "-C", SOURCE, "deb", "DEB_BUILD=" + DEB_BUILD, "JOBS=" + jobs, "MAINTAINER=" + MAINTAINER)
         if made.returncode != 0:
             raise AssertionError("make deb failed:\n" + made.stdout[-4000:])
         cls.debs = {field(d, "Package"): d for d in glob.glob(os.path.join(DEB_BUILD, "*.deb"))}
         cls.main = cls.debs.get("tobix")
+        cls.tree = os.path.join(DEB_BUILD, "unpacked")
+        shutil.rmtree(cls.tree, ignore_errors=True)
+        for deb in cls.debs.values():
+            subprocess.run(["dpkg-deb", "-x", deb, cls.tree], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tree, ignore_errors=True)
+
+    def unpacked(self, path):
+        return os.path.join(self.tree, path.lstrip("/"))
 
     def test_control_fields_and_dependencies(self):
         self.assertIsNotNone(self.main, "no package named tobix: %s" % sorted(self.debs))
-        version = field(self.main, "Version")
-        self.assertRegex(version, r"^\d+\.\d+-\d+$")
         self.assertEqual(field(self.main, "Section"), "education")
+        for deb in self.debs.values():
+            self.assertEqual(field(deb, "Maintainer"), MAINTAINER)
+        self.assertIn("espeak-ng", depends_names(self.main, "Recommends"))
         self.assertEqual(field(self.main, "Architecture"), run("dpkg", "--print-architecture").stdout.strip())
         depends = depends_names(self.main)
         self.assertLessEqual({"libc6", "libstdc++6", "libpng16-16"}, depends)
@@ -100,25 +120,46 @@ class DebianPackage(unittest.TestCase):
         for package, deb in self.debs.items():
             self.assertIn("/usr/share/doc/%s/copyright" % package, contents(deb), package)
 
-    def test_copyright_is_machine_readable_and_changelog_names_the_version(self):
-        tree = os.path.join(DEB_BUILD, "unpacked")
-        shutil.rmtree(tree, ignore_errors=True)
-        subprocess.run(["dpkg-deb", "-x", self.main, tree], check=True)
-        copyright_text = open(os.path.join(tree, "usr/share/doc/tobix/copyright")).read()
-        self.assertTrue(copyright_text.startswith(
-            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
-        self.assertRegex(copyright_text, r"(?m)^Files: \*\nCopyright: .+\nLicense: \S+")
-        changelog = run("zcat", os.path.join(tree, "usr/share/doc/tobix/changelog.Debian.gz")).stdout
-        self.assertTrue(changelog.startswith("tobix (%s) " % field(self.main, "Version")), changelog[:80])
-        shutil.rmtree(tree, ignore_errors=True)
-
-    def test_lintian_reports_no_errors(self):
+    def test_copyright_is_machine_readable_with_the_licence(self):
+        with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as f:
+            licence = f.read()
+        terms = licence[licence.index("Permission is hereby granted"):].strip()
+        expected_text = "\n".join(" " + line if line else " ." for line in terms.split("\n"))
         for package, deb in self.debs.items():
             with self.subTest(package=package):
-                report = run("lintian", "--no-tag-display-limit", deb)
+                with open(self.unpacked("/usr/share/doc/%s/copyright" % package), encoding="utf-8") as f:
+                    copyright_text = f.read()
+                self.assertTrue(copyright_text.startswith(
+                    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+                self.assertRegex(copyright_text, r"(?m)^Files: \*\nCopyright: 2026 The Tobix authors\nLicense: MIT$")
+                self.assertIn("\nLicense: MIT\n" + expected_text + "\n", copyright_text)
+                docs = {p for p in contents(deb) if p.startswith("/usr/share/doc/%s/" % package) and not p.endswith("/")}
+                self.assertEqual(docs, {"/usr/share/doc/%s/copyright" % package,
+                                        "/usr/share/doc/%s/changelog.Debian.gz" % package})
+
+    def test_one_version_in_the_package_and_its_programs(self):
+        shown = run(self.unpacked("/usr/bin/tobix"), "--version", stdin=subprocess.DEVNULL)
+        self.assertEqual(shown.returncode, 0, shown.stdout)
+        version = re.fullmatch(r"tobix (\S+)\n", shown.stdout).group(1)
+        for deb in self.debs.values():
+            self.assertEqual(field(deb, "Version"), version + "-1")
+        self.assertEqual(run(self.unpacked("/usr/bin/tobix-ovl"), "--version").stdout, "tobix-ovl %s\n" % version)
+        for package in self.debs:
+            changelog = run("zcat", self.unpacked("/usr/share/doc/%s/changelog.Debian.gz" % package)).stdout
+            self.assertTrue(changelog.startswith("tobix (%s-1) " % version), changelog[:80])
+            self.assertIn("\n -- %s  " % MAINTAINER, changelog)
+        manual = run("zcat", self.unpacked("/usr/share/man/man1/tobix.1.gz")).stdout
+        self.assertTrue(manual.startswith('.TH TOBIX 1 2026-12-22 "Tobix %s" ' % version), manual[:80])
+
+    def test_lintian_reports_no_errors_and_no_warnings_to_mend(self):
+        for package, deb in self.debs.items():
+            with self.subTest(package=package):
+                report = run("lintian", "-I", "-E", "--pedantic", "--tag-display-limit", "0", deb)
                 sys.stderr.write("lintian %s:\n%s" % (os.path.basename(deb), report.stdout or "(nothing)\n"))
-                errors = [line for line in report.stdout.splitlines() if line.startswith("E:")]
-                self.assertEqual(errors, [])
+                findings = [line for line in report.stdout.splitlines()
+                            if line.startswith("E:") or (line.startswith("W:") and
+                                                         line.split()[2] not in UNMENDABLE_WARNINGS)]
+                self.assertEqual(findings, [])
 
 
 if __name__ == "__main__":

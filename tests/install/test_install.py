@@ -1,7 +1,9 @@
 """The installed program: `cmake --install` into a temporary DESTDIR with a
-prefix other than the build's, then the files it puts there, its man pages,
-desktop entry, metainfo, icons and completion checked with the tools that
-read them; and the tree moved elsewhere, its program started from a
+prefix other than the build's, then the files it puts there (the licence,
+and none of the Debian package's own), its man pages, desktop entry,
+metainfo, icons and completion checked with the tools that read them, one
+version in all of them, the C++ runtime the binaries link; and the tree
+moved elsewhere, its program started from a
 directory without a picture file, shown to read the moved tree's picture
 file (seen in /proc/PID/fd while the pictures show).
 
@@ -24,6 +26,7 @@ import tobix_play as play  # noqa: E402
 import tobix_tmux as tt  # noqa: E402
 
 BUILD = None
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 WITH_DESKTOP = True
 PREFIX = "/opt/tobix"
 APP_ID = "io.github.tobix.Tobix"
@@ -36,7 +39,7 @@ def expected_files():
         "bin/tobix", "bin/tobix-ovl", "share/tobix/tobix.ovl",
         "share/man/man1/tobix.1.gz", "share/man/man1/tobix-ovl.1.gz",
         "share/bash-completion/completions/tobix", "share/bash-completion/completions/tobix-ovl",
-        "share/doc/tobix/copyright", "share/doc/tobix/changelog.Debian.gz",
+        "share/doc/tobix/LICENSE",
     }
     if WITH_DESKTOP:
         files |= {"share/applications/%s.desktop" % APP_ID, "share/metainfo/%s.metainfo.xml" % APP_ID,
@@ -88,6 +91,65 @@ class InstalledFiles(unittest.TestCase):
         for directory, _, _ in os.walk(self.root):
             self.assertEqual(os.stat(directory).st_mode & 0o777, 0o755, directory)
 
+    def test_the_licence_is_installed_and_no_debian_file_is(self):
+        with open(self.path("share/doc/tobix/LICENSE"), "rb") as installed, \
+                open(os.path.join(SOURCE, "LICENSE"), "rb") as source:
+            self.assertEqual(installed.read(), source.read())
+        with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as f:
+            licence = f.read()
+        self.assertTrue(licence.startswith("MIT License\n"), licence[:40])
+        self.assertIn("Copyright (c) 2026 The Tobix authors\n", licence)
+        debian = [os.path.relpath(os.path.join(directory, name), self.root)
+                  for directory, _, names in os.walk(self.dest) for name in names
+                  if name in ("copyright", "changelog.Debian.gz") or "lintian" in directory]
+        self.assertEqual(debian, [])
+
+    def test_one_version_everywhere(self):
+        # The program's own, as --version writes it.
+        shown = run(self.path("bin/tobix"), "--version", stdin=subprocess.DEVNULL)
+        self.assertEqual(shown.returncode, 0, shown.stdout)
+        version = re.fullmatch(r"tobix (\S+)\n", shown.stdout).group(1)
+        self.assertRegex(version, r"^\d+\.\d+")
+        places = {"tobix-ovl --version": run(self.path("bin/tobix-ovl"), "--version").stdout}
+        for page in ("tobix.1", "tobix-ovl.1"):
+            with gzip.open(self.path("share/man/man1/%s.gz" % page), "rt") as f:
+                places[page] = f.readline()
+        if WITH_DESKTOP:
+            metainfo = ET.parse(self.path("share/metainfo/%s.metainfo.xml" % APP_ID)).getroot()
+            places["metainfo"] = " ".join(r.get("version") for r in metainfo.iter("release"))
+        with open(os.path.join(BUILD, "CMakeCache.txt"), encoding="utf-8") as f:
+            places["CMake"] = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", f.read(), re.M).group(1)
+        expected = {
+            "tobix-ovl --version": "tobix-ovl %s\n" % version,
+            "tobix.1": '.TH TOBIX 1 2026-12-22 "Tobix %s" "User Commands"\n' % version,
+            "tobix-ovl.1": '.TH TOBIX\\-OVL 1 2026-12-22 "Tobix %s" "User Commands"\n' % version,
+            "metainfo": version,
+            # CMake's own version is the numbers alone.
+            "CMake": re.match(r"[\d.]+", version).group(0),
+        }
+        self.assertEqual(places, {k: v for k, v in expected.items() if k in places})
+
+    def test_binaries_link_the_runtime_the_build_chose(self):
+        with open(os.path.join(BUILD, "CMakeCache.txt"), encoding="utf-8") as f:
+            static = re.search(r"^TOBIX_STATIC_RUNTIME:BOOL=(ON|TRUE|1)$", f.read(), re.M) is not None
+        binaries = ["bin/tobix", "bin/tobix-ovl"]
+        module = [os.path.relpath(os.path.join(d, n), self.root) for d, _, names in os.walk(self.root)
+                  for n in names if n.endswith(".so")]
+        for binary in binaries + module:
+            with self.subTest(binary=binary):
+                dynamic = run("readelf", "-d", self.path(binary)).stdout
+                needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
+                self.assertTrue(needed, dynamic)
+                if binary == "bin/tobix-ovl" or not static:
+                    self.assertIn("libstdc++.so.6", needed)
+                else:
+                    self.assertNotIn("libstdc++.so.6", needed)
+        for path in module:
+            with self.subTest(module=path):
+                exported = run("nm", "-D", "--defined-only", self.path(path)).stdout.split()
+                entries = sorted(name for name in exported if name.startswith("tobix_"))
+                self.assertEqual(entries, ["tobix_window_available", "tobix_window_bind", "tobix_window_host_new"])
+
     def test_man_pages_are_compressed_reproducibly_and_render_without_warnings(self):
         for page, sections in (("tobix.1", ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "FILES",
                                             "ENVIRONMENT", "EXIT STATUS", "EXAMPLES", "SEE ALSO"]),
@@ -130,6 +192,14 @@ class InstalledFiles(unittest.TestCase):
         self.assertEqual([c for c in entry["Categories"].split(";") if c], ["Education", "Languages"])
         self.assertIsNotNone(component.find("content_rating[@type='oars-1.1']"))
         self.assertEqual(entry["Icon"], "tobix")
+        self.assertEqual(component.findtext("project_license"), "MIT")
+        self.assertEqual(component.findtext("metadata_license"), "CC0-1.0")
+        # Addresses only where the build was given them.
+        for element, variable in (("url[@type='homepage']", "TOBIX_HOMEPAGE"),
+                                  ("screenshots", "TOBIX_SCREENSHOT_BASE")):
+            with open(os.path.join(BUILD, "CMakeCache.txt"), encoding="utf-8") as f:
+                given = re.search(r"^%s:STRING=(.+)$" % variable, f.read(), re.M)
+            self.assertEqual(component.find(element) is not None, given is not None, element)
 
     def test_icons_are_of_their_directorys_size(self):
         if not WITH_DESKTOP:
@@ -182,7 +252,7 @@ class MovedTree(unittest.TestCase):
         tmp = tempfile.mkdtemp(prefix="tobix-moved-")
         self.addCleanup(shutil.rmtree, tmp, True)
         installed = install(os.path.join(tmp, "dest"))
-        moved = os.path.join(tmp, "elsewhere", "tobix-1.09")
+        moved = os.path.join(tmp, "elsewhere", "tobix")
         os.makedirs(os.path.dirname(moved))
         os.rename(installed, moved)
         binary = os.path.join(moved, "bin", "tobix")

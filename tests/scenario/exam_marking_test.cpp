@@ -39,12 +39,7 @@ class Marking : public OnVirtualPc {
   void SetUp() override {
     StartConsole();
     InitScreen();
-    for (int row = 1; row <= 25; ++row)
-      for (int column = 1; column <= 80; ++column) {
-        TextFramePoke(CellOffset(column, row), static_cast<uint8_t>('a' + (column * 3 + row) % 26));
-        TextFramePoke(CellOffset(column, row) + 1, 0x87);
-      }
-    SaveScreen();
+    FillBackground(3, 1);
     bare_background_ = SavedScreenA;
     for (int column = 7; column <= 52; ++column) TextFramePoke(CellOffset(column, 3) + 1, 0x2F);
     screen_before_ = ScreenNow();

@@ -208,12 +208,7 @@ class WholePractice : public Practice {
  protected:
   void SetUp() override {
     Practice::SetUp();
-    for (int row = 1; row <= 25; ++row)
-      for (int column = 1; column <= 80; ++column) {
-        TextFramePoke(CellOffset(column, row), static_cast<uint8_t>('a' + (row * 5 + column) % 26));
-        TextFramePoke(CellOffset(column, row) + 1, 0x87);
-      }
-    SaveScreen();
+    FillBackground(1, 5);
     background_ = SavedScreenA;
     // Stand-ins for the title and main menu windows, which are not in SavedScreenA.
     for (int row = 2; row <= 22; ++row)

@@ -37,12 +37,7 @@ class ResultsWindow : public OnVirtualPc {
     InitScreen();
     // SavedScreenA holds the caller's background; the screen shows more on
     // top of it, as a practice screen does.
-    for (int row = 1; row <= 25; ++row)
-      for (int column = 1; column <= 80; ++column) {
-        TextFramePoke(CellOffset(column, row), static_cast<uint8_t>('a' + (row + 2 * column) % 26));
-        TextFramePoke(CellOffset(column, row) + 1, 0x87);
-      }
-    SaveScreen();
+    FillBackground(2, 1);
     caller_image_ = SavedScreenA;
     for (int column = 5; column <= 70; ++column) TextFramePoke(CellOffset(column, 12) + 1, 0x1B);
     machine().CopyFromText(0, screen_before_.data(), screen_before_.size());

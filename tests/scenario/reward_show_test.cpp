@@ -74,12 +74,7 @@ class RewardShow : public OnVirtualPc {
   void SetUp() override {
     StartConsole();
     InitScreen();
-    for (int row = 1; row <= 25; ++row)
-      for (int column = 1; column <= 80; ++column) {
-        TextFramePoke(CellOffset(column, row), static_cast<uint8_t>('a' + (column + row) % 26));
-        TextFramePoke(CellOffset(column, row) + 1, 0x87);
-      }
-    SaveScreen();
+    FillBackground(1, 1);
     background_ = SavedScreenA;
     std::fill_n(GraphicsFrame(), kPixelBytes, uint8_t{0xAA});  // a mode 13h set clears it
 

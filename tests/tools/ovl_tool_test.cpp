@@ -7,11 +7,13 @@
 #include <png.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "ovl/image_files.h"
 #include "ovl/picture_file.h"
@@ -157,6 +159,18 @@ TEST_F(OvlToolTest, BadInputIsRefusedWithAMessageAndAFailureStatus) {
     ASSERT_GT(jpeg.size(), 4000u);
     jpeg.resize(jpeg.size() * 3 / 4);
     WriteBytes("cut.jpg", jpeg);
+    // The same cut, closed with an end-of-image marker.
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    WriteBytes("cut-closed.jpg", jpeg);
+  }
+  {
+    // A photograph larger than a picture record, named where a picture
+    // file belongs.
+    std::vector<uint8_t> noise(200 * 200 * 3);
+    uint32_t state = 1;
+    for (uint8_t& byte : noise) byte = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+    tools_test::WriteTestJpeg(Path("photo.jpg"), 200, 200, noise, {.quality = 100});
+    ASSERT_GT(std::filesystem::file_size(Path("photo.jpg")), ovl::kRecordBytes);
   }
   WriteBytes("garbled.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 3, 'x', 0xFF, 0xC0, 1, 2, 3});
   std::filesystem::create_directory(Path("folder"));
@@ -180,6 +194,7 @@ TEST_F(OvlToolTest, BadInputIsRefusedWithAMessageAndAFailureStatus) {
        "is neither a PNG nor a JPEG image"},
       {{"pack", Name("x.ovl"), Name("damaged.png")}, ovl::kExitFailure, "damaged PNG image"},
       {{"pack", Name("x.ovl"), Name("cut.jpg")}, ovl::kExitFailure, "damaged JPEG image: it ends early"},
+      {{"pack", Name("x.ovl"), Name("cut-closed.jpg")}, ovl::kExitFailure, "damaged JPEG image: it ends early"},
       {{"pack", Name("x.ovl"), Name("garbled.jpg")}, ovl::kExitFailure, "damaged JPEG image"},
       {{"pack", Name("x.ovl"), Name("folder")}, ovl::kExitFailure, "is a directory"},
       {{"pack", Name("no/dir/x.ovl"), Name("good.png")}, ovl::kExitFailure, "cannot write"},
@@ -187,6 +202,8 @@ TEST_F(OvlToolTest, BadInputIsRefusedWithAMessageAndAFailureStatus) {
       {{"list", Name("missing.ovl")}, ovl::kExitFailure, "cannot open"},
       {{"list", Name("good.png")}, ovl::kExitFailure, "is a PNG image, not a picture file"},
       {{"list", Name("small.ovl")}, ovl::kExitFailure, "not a picture file: 5,000 bytes"},
+      {{"list", Name("photo.jpg")}, ovl::kExitFailure, "is a JPEG image, not a picture file"},
+      {{"unpack", Name("photo.jpg"), Name("noise")}, ovl::kExitFailure, "is a JPEG image, not a picture file"},
       {{"unpack", Name("good.ovl")}, ovl::kExitUsage, "unpack needs"},
       {{"unpack", Name("small.ovl"), Name("out")}, ovl::kExitFailure, "not a picture file"},
       {{"unpack", Name("good.ovl"), Name("a-file")}, ovl::kExitFailure, "cannot make the directory"},
@@ -200,6 +217,8 @@ TEST_F(OvlToolTest, BadInputIsRefusedWithAMessageAndAFailureStatus) {
     EXPECT_NE(run.err.find(c.says), std::string::npos) << line << "\n" << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(Path("x.ovl"))) << "a failed pack wrote its output";
+  EXPECT_TRUE(!std::filesystem::exists(Path("noise")) || std::filesystem::is_empty(Path("noise")))
+      << "a photograph was unpacked as pictures";
   EXPECT_EQ(ovl::ReadPng(Path("good.png")).width, 32) << "a PNG named first was overwritten";
   EXPECT_EQ(ovl::ReadImage(Path("photo")).width, 16) << "a JPEG named first was overwritten";
 }
@@ -399,6 +418,131 @@ TEST_F(OvlToolTest, PackReadsJpegPhotographsAsItReadsPng) {
              std::abs(from_jpeg.pixels[i].g - expected.pixels[i].g) +
              std::abs(from_jpeg.pixels[i].b - expected.pixels[i].b);
   EXPECT_LT(error / (3.0 * from_jpeg.pixels.size()), 5.0);
+}
+
+std::string Contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(OvlToolTest, WritingNeverFollowsAPlantedLinkNorRemovesTheUsersFiles) {
+  ovl::WriteRgbPng(Path("a.png"), tools_test::Gradient(32, 20));
+  ovl::WritePictureFile(Path("good.ovl"), {ovl::QuantiseImage(tools_test::Gradient())});
+  std::filesystem::create_directory(Path("out"));
+  // What is planted where, and the command that writes beside it: a link
+  // where an older tool put its temporary file, a user's own file of that
+  // name, a link at the target itself, a link at a picture unpack writes.
+  struct Case {
+    std::string name;
+    std::string planted;
+    bool link;  // a symbolic link to precious.txt, or a file of the user's
+    std::vector<std::string> args;
+    std::string written;  // the file the command must make as its own
+  };
+  const std::vector<Case> cases = {
+      {"link at pack's old temporary", "out.ovl.partial", true, {"pack", Name("out.ovl"), Name("a.png")}, "out.ovl"},
+      {"user's file of that name", "notes.ovl.partial", false, {"pack", Name("notes.ovl"), Name("a.png")}, "notes.ovl"},
+      {"link at the picture file", "linked.ovl", true, {"pack", Name("linked.ovl"), Name("a.png")}, "linked.ovl"},
+      {"link at an unpacked picture", "out/picture-01.png", true, {"unpack", Name("good.ovl"), Name("out")},
+       "out/picture-01.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes("precious.txt", {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's', '\n'});
+    std::filesystem::remove(Path(c.planted));
+    if (c.link) std::filesystem::create_symlink(Path("precious.txt"), Path(c.planted));
+    else WriteBytes(c.planted, {'m', 'i', 'n', 'e'});
+    Outcome run = Tool(c.args);
+    EXPECT_EQ(run.status, ovl::kExitOk) << run.err;
+    EXPECT_EQ(Contents(Path("precious.txt")), "precious\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Path(c.written))));
+    if (c.planted != c.written) {
+      EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(Path(c.planted))), c.link);
+      if (!c.link) {
+        EXPECT_EQ(Contents(Path(c.planted)), "mine");
+      }
+    }
+  }
+  // No temporary file is left behind, and a new file gets the usual modes.
+  for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat status;
+  ASSERT_EQ(::stat(Name("out.ovl").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(OvlToolTest, AnImageFromAPipeIsReadWhole) {
+  ovl::RgbImage image = tools_test::Gradient(64, 40);
+  ovl::WriteRgbPng(Path("a.png"), image);
+  tools_test::WriteTestJpeg(Path("b.jpg"), 64, 40, tools_test::RgbBytes(image));
+  ASSERT_EQ(Tool({"pack", Name("from-files.ovl"), Name("a.png"), Name("b.jpg")}).status, ovl::kExitOk);
+  // As bash's <(cat a.png) gives it: /dev/fd/N, the read end of a pipe.
+  std::vector<int> readers;
+  std::vector<std::thread> writers;
+  std::vector<std::string> args = {"pack", Name("from-pipes.ovl")};
+  for (const char* name : {"a.png", "b.jpg"}) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    readers.push_back(ends[0]);
+    args.push_back("/dev/fd/" + std::to_string(ends[0]));
+    writers.emplace_back([bytes = Contents(Path(name)), fd = ends[1]] {
+      for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+    });
+  }
+  Outcome run = Tool(args);
+  for (std::thread& writer : writers) writer.join();
+  for (int fd : readers) ::close(fd);
+  EXPECT_EQ(run.status, ovl::kExitOk) << run.err;
+  EXPECT_NE(run.out.find("(64x40, "), std::string::npos) << run.out;
+  EXPECT_EQ(Contents(Path("from-pipes.ovl")), Contents(Path("from-files.ovl")));
+}
+
+TEST_F(OvlToolTest, ALargeJpegIsDecodedSmallerAndReportedAtItsOwnSize) {
+  // 2000x1300: decoded at half its size, 1000x650, the least that keeps
+  // twice the picture's 320x200, and reported at its own size.
+  const ovl::RgbImage large = tools_test::Gradient(2000, 1300);
+  tools_test::WriteTestJpeg(Path("large.jpg"), large.width, large.height, tools_test::RgbBytes(large), {.quality = 80});
+  int width = 0, height = 0;
+  ovl::RgbImage read = ovl::ReadImage(Path("large.jpg"), &width, &height);
+  EXPECT_EQ(width, 2000);
+  EXPECT_EQ(height, 1300);
+  EXPECT_EQ(read.width, 1000);
+  EXPECT_EQ(read.height, 650);
+  Outcome run = Tool({"pack", Name("large.ovl"), Name("large.jpg")});
+  EXPECT_EQ(run.status, ovl::kExitOk) << run.err;
+  EXPECT_NE(run.out.find("(2000x1300, "), std::string::npos) << run.out;
+}
+
+TEST_F(OvlToolTest, RunningOutOfMemorySaysSoInOneClearLine) {
+  if (tools_test::kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator ignores the memory limit";
+  // 8192x8192 black pixels: a small file that needs 192 MB to hold.
+  {
+    std::FILE* file = std::fopen(Name("huge.png").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, 8192, 8192, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(8192 * 3, 0);
+    for (int y = 0; y < 8192; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+  }
+  tools_test::ChildOutcome run = tools_test::RunToolInChild({"pack", Name("huge.ovl"), Name("huge.png")},
+                                                            {.memory_limit = 128u << 20, .seconds = 60}, Path(""));
+  EXPECT_EQ(run.status, ovl::kExitFailure);
+  EXPECT_EQ(run.err, "tobix-ovl: '" + Name("huge.png") + "': " + ovl::kOutOfMemory + "\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("huge.ovl")));
 }
 
 }  // namespace

@@ -213,6 +213,29 @@ TEST(FrameWriter, CursorIsShownWhereWantedAndHiddenOtherwise) {
   EXPECT_EQ(std::count(again.begin(), again.end(), ' '), 20);
 }
 
+TEST(FrameWriter, HiddenCursorRestsWhereGivenAndStaysPutOtherwise) {
+  FrameWriter writer(pc::TerminalControls::Xterm256());
+  writer.Resize(3, 10);
+  std::vector<TermCell> cells(30, Cell(U' ', 7, 0));
+  Update(writer, cells);
+  auto rest = [&](std::optional<std::pair<int, int>> at, std::vector<TermCell> wanted) {
+    std::string out;
+    writer.Update(wanted, std::nullopt, out, at);
+    return out;
+  };
+  EXPECT_EQ(rest(std::make_pair(2, 4), cells), "\x1b[3;5H");
+  EXPECT_EQ(rest(std::make_pair(2, 4), cells), "") << "already resting there";
+  // A cell written elsewhere moves the cursor; it goes back to rest.
+  std::vector<TermCell> changed = cells;
+  changed[0] = Cell(U'x', 7, 0);
+  EXPECT_EQ(rest(std::make_pair(2, 4), changed), "\x1b[1;1Hx\x1b[3;5H");
+  // Outside the terminal, or none: it stays where the writing left it.
+  changed[1] = Cell(U'y', 7, 0);
+  EXPECT_EQ(rest(std::make_pair(7, 4), changed), "\x1b[1;2Hy");
+  changed[2] = Cell(U'z', 7, 0);
+  EXPECT_EQ(rest(std::nullopt, changed), "z");
+}
+
 TEST(FrameWriter, BottomRightCellOfAWrappingTerminalIsWrittenWithTheMarginsOff) {
   pc::TerminalControls controls = pc::TerminalControls::Xterm256();
   controls.xenl = false;

@@ -78,22 +78,83 @@ test('a click moves the highlight; the context menu stays shut; a press and rele
   await page.close();
 });
 
-test('the browser keeps none of the program\'s keys; Alt+X ends the program and a key starts it again', async () => {
+// Keys as the page's keydown handler sees them: [key, code, modifiers].
+const PROGRAM_KEYS = [['F1', 'F1', {}], ['F3', 'F3', {}], ['F3', 'F3', { shiftKey: true }], ['F1', 'F1', { ctrlKey: true }],
+  ['F10', 'F10', { altKey: true }], ['Tab', 'Tab', {}], ['Backspace', 'Backspace', {}], ['PageUp', 'PageUp', {}],
+  ['j', 'KeyJ', { ctrlKey: true }], [' ', 'Space', {}], ['/', 'Slash', {}], ['x', 'KeyX', { altKey: true }]];
+const BROWSER_KEYS = [['=', 'Equal', { ctrlKey: true }], ['-', 'Minus', { ctrlKey: true }], ['0', 'Digit0', { ctrlKey: true }],
+  ['l', 'KeyL', { ctrlKey: true }], ['ArrowLeft', 'ArrowLeft', { altKey: true }], ['ArrowRight', 'ArrowRight', { altKey: true }],
+  ['d', 'KeyD', { altKey: true }], ['F6', 'F6', {}], ['I', 'KeyI', { ctrlKey: true, shiftKey: true }],
+  ['J', 'KeyJ', { ctrlKey: true, shiftKey: true }], ['f', 'KeyF', { ctrlKey: true }], ['p', 'KeyP', { ctrlKey: true }],
+  ['s', 'KeyS', { ctrlKey: true }], ['PageUp', 'PageUp', { ctrlKey: true }], ['PageDown', 'PageDown', { ctrlKey: true }],
+  ['F5', 'F5', {}], ['F12', 'F12', {}]];
+
+// Runs in the page: the keys whose default action the page did not prevent.
+function keysLeftToBrowser(keys) {
+  const left = [];
+  for (const [key, code, modifiers] of keys) {
+    const event = new KeyboardEvent('keydown', { key, code, ...modifiers, bubbles: true, cancelable: true });
+    document.body.dispatchEvent(event);
+    if (!event.defaultPrevented) left.push(key + ' ' + JSON.stringify(modifiers));
+  }
+  return left;
+}
+
+test('while the program loads the page keeps the keys its key table names, and only those', async () => {
+  // Every key name and place of the table with every combination of the
+  // five modifiers, and a few keys outside it: the page's copy decides as
+  // the program's own mapping does.
   const page = await web.openPage(session);
   await web.waitMenuItem(page, 1);
-  const prevented = await page.evaluate(() => {
-    const keys = [['F1', 'F1', {}], ['F3', 'F3', {}], ['F3', 'F3', { shiftKey: true }], ['F1', 'F1', { ctrlKey: true }],
-      ['F10', 'F10', { altKey: true }], ['Tab', 'Tab', {}], ['Backspace', 'Backspace', {}], ['PageUp', 'PageUp', {}],
-      ['j', 'KeyJ', { ctrlKey: true }], [' ', 'Space', {}], ['/', 'Slash', {}]];
-    const left = [];
-    for (const [key, code, modifiers] of keys) {
-      const event = new KeyboardEvent('keydown', { key, code, ...modifiers, bubbles: true, cancelable: true });
-      document.body.dispatchEvent(event);
-      if (!event.defaultPrevented) left.push(key);
+  const differing = await page.evaluate(async () => {
+    const { keptWhileLoading } = await import('./page/keys.js');
+    const { NAMED, PLACES } = await import('./page/key_table.js');
+    const module = await createTobix({ noInitialRun: true, tobixPage: {}, print() {}, printErr() {} });
+    const keys = [...Object.keys(NAMED).map((k) => [k, k]), ...Object.keys(PLACES).map((c) => ['Unidentified', c]),
+      ...Object.keys(PLACES).map((c) => ['q', c]), ['я', 'KeyZ'], ['€', 'KeyE'], ['F7', 'F7'], ['Dead', 'Quote'],
+      ['Shift', 'ShiftLeft'], ['\t', ''], ['ab', 'KeyA']];
+    const differing = [];
+    for (const [key, code] of keys) {
+      for (let modifiers = 0; modifiers < 32; modifiers++) {
+        if (keptWhileLoading(key, code, modifiers) !== module.tobixKeyTaken(key, code, modifiers)) {
+          differing.push(`${key} ${code} ${modifiers}`);
+        }
+      }
     }
-    return left;
+    return differing;
   });
-  assert.deepStrictEqual(prevented, [], 'keys the browser kept');
+  assert.deepStrictEqual(differing, []);
+  await page.close();
+
+  // Keys that come before the program runs: the page holds the program's
+  // from the browser already, and lets the browser's pass.
+  const loading = await web.openPage(session, { before: () => {
+    window.__keysWhileLoading = new Promise((resolve) => {
+      window.addEventListener('DOMContentLoaded', () => {
+        // Module scripts run after this: wait until the page's handler is in.
+        const probe = () => (window.tobix ? resolve() : setTimeout(probe, 1));
+        probe();
+      });
+    }).then(() => ({ state: window.tobix.state, shows: window.tobix.shows }));
+  } });
+  const early = await loading.evaluate(async (program, browser, left) => {
+    const seen = await window.__keysWhileLoading;
+    const run = new Function(`return (${left})`)();
+    return { seen, program: run(program), browser: run(browser) };
+  }, PROGRAM_KEYS, BROWSER_KEYS, keysLeftToBrowser.toString());
+  assert.strictEqual(early.seen.shows, 0, 'the program had already started');
+  assert.deepStrictEqual(early.program, [], 'program keys the browser kept while loading');
+  assert.strictEqual(early.browser.length, BROWSER_KEYS.length, JSON.stringify(early));
+  await loading.close();
+});
+
+test('the browser keeps none of the program\'s keys and gets its own; Alt+X ends the program and a key starts it again', async () => {
+  const page = await web.openPage(session);
+  await web.waitMenuItem(page, 1);
+  const left = await page.evaluate(keysLeftToBrowser, PROGRAM_KEYS);
+  assert.deepStrictEqual(left, [], 'keys the browser kept');
+  const passed = await page.evaluate(keysLeftToBrowser, BROWSER_KEYS);
+  assert.strictEqual(passed.length, BROWSER_KEYS.length, 'keys of the browser the page held back');
   // Those keys went to the program too: start afresh.
   await page.reload({ waitUntil: 'load' });
   await web.waitMenuItem(page, 1);
@@ -129,12 +190,116 @@ async function shownCanvas(page) {
   return { box, image: web.decodePng(await page.screenshot({ clip: box })) };
 }
 
-test('?rows=50 starts in 80x50; the canvas scales crisply and keeps the proportions', async () => {
+// Runs in the page: where the screen and the page's parts are, in CSS
+// pixels, and whether the canvas holds the frame in whole blocks.
+function measureLayout() {
+  const rect = (id) => {
+    const element = document.getElementById(id);
+    if (!element || element.hidden || getComputedStyle(element).display === 'none') return null;
+    const r = element.getBoundingClientRect();
+    return { top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: r.width, height: r.height,
+      scrollWidth: element.scrollWidth, clientWidth: element.clientWidth };
+  };
+  const canvas = document.getElementById('screen'), frame = window.tobix.frameCanvas;
+  const k = canvas.width / frame.width;
+  const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const original = frame.getContext('2d').getImageData(0, 0, frame.width, frame.height).data;
+  let offBlocks = 0;
+  for (let y = 0; y < canvas.height; y += 7) {
+    for (let x = 0; x < canvas.width; x += 5) {
+      const i = (y * canvas.width + x) * 4, j = (Math.floor(y / k) * frame.width + Math.floor(x / k)) * 4;
+      if (shown[i] !== original[j] || shown[i + 1] !== original[j + 1] || shown[i + 2] !== original[j + 2]) offBlocks++;
+    }
+  }
+  return { screen: rect('screen'), stage: rect('stage'), header: rect('header') || null, keys: rect('touch-keys'),
+    hint: rect('turn-hint'), k, whole: Number.isInteger(k) && canvas.height === frame.height * k, offBlocks,
+    ratio: window.devicePixelRatio, layout: window.tobix.layout, viewport: [innerWidth, innerHeight] };
+}
+
+// [width, height, density, phone, what must hold]
+const SIZES = [
+  [1920, 1080, 1, false, (m) => assert.ok(m.screen.height >= 900, 'a large screen filled')],
+  [1536, 864, 1.25, false, (m) => assert.ok(m.screen.height >= 650)],
+  [1366, 768, 1, false, (m) => assert.ok(m.screen.height >= 560, 'at least 560 CSS px tall')],
+  [820, 1180, 2, true, (m) => assert.ok(m.screen.width >= 800)],
+  [844, 390, 3, true, (m) => {
+    assert.ok(m.screen.height >= 300, 'at least 300 CSS px tall');
+    assert.ok(m.keys && m.keys.top >= m.screen.bottom - 0.5, 'the key row covers the screen');
+    assert.ok(m.keys.height < 60 && m.keys.scrollWidth <= m.keys.clientWidth, 'the key row is not one line');
+  }],
+  [390, 844, 3, true, (m) => {
+    assert.ok(m.screen.width >= 370, 'at least 370 CSS px wide');
+    assert.ok(m.hint && m.hint.height < 30, 'no one-line hint to turn the phone');
+  }],
+];
+
+test('the screen fills the page at every size and density, crisp, its shape kept and nothing cut', async () => {
+  for (const [width, height, density, phone, holds] of SIZES) {
+    const page = await web.openPage(session, { device: { viewport: { width, height, deviceScaleFactor: density,
+      isMobile: phone, hasTouch: phone, isLandscape: width > height }, userAgent: '' } });
+    await web.waitMenuItem(page, 1);
+    const m = await page.evaluate(measureLayout);
+    const where = `${width}x${height}@${density}: ${JSON.stringify(m)}`;
+    // Inside the stage, one side of it filled (to a device pixel), 8:5.
+    assert.ok(m.screen.left >= m.stage.left - 0.5 && m.screen.right <= m.stage.right + 0.5 &&
+      m.screen.top >= m.stage.top - 0.5 && m.screen.bottom <= m.stage.bottom + 0.5, `cut: ${where}`);
+    const slack = Math.min(m.stage.width - m.screen.width, m.stage.height - m.screen.height);
+    assert.ok(slack <= 1, `not filled: ${where}`);
+    assert.ok(Math.abs(m.screen.width * 5 - m.screen.height * 8) <= 8, `shape: ${where}`);
+    // The canvas is the frame at a whole multiple, that multiple the least
+    // that is not smaller than the screen in device pixels.
+    assert.ok(m.whole && m.offBlocks === 0, `not whole blocks: ${where}`);
+    assert.ok(m.k >= m.screen.height * density / 400 - 0.01 && m.k - 1 < m.screen.height * density / 400, where);
+    if (m.header) assert.ok(m.header.height < 30, `the header is more than a line: ${where}`);
+    holds(m);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  }
+});
+
+test('the screen is laid out again when a line of the page comes, the density changes or the window turns', async () => {
+  const page = await web.openPage(session, { device: { viewport: { width: 1366, height: 768, deviceScaleFactor: 1 },
+    userAgent: '' } });
+  await web.waitMenuItem(page, 1);
+  const first = await page.evaluate(measureLayout);
+  // A line under the screen, as after a picture file or at the end.
+  await page.evaluate(() => { document.getElementById('status').textContent = 'Рядок під екраном.'; });
+  await web.waitUntil('the screen made room', async () => {
+    const m = await page.evaluate(measureLayout);
+    return m.screen.bottom <= m.stage.bottom + 0.5 && m.screen.height < first.screen.height;
+  });
+  await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+  await web.waitUntil('the screen as before', async () =>
+    (await page.evaluate(measureLayout)).screen.height === first.screen.height);
+  // Another density (another monitor, the browser's zoom): more device pixels, a larger multiple.
+  // The emulated density comes without the events a browser sends when it
+  // zooms (a resize) or moves to another monitor (the media query): the
+  // test sends the zoom's.
+  await page.setViewport({ width: 1366, height: 768, deviceScaleFactor: 1.5 });
+  await page.evaluate(() => window.dispatchEvent(new Event('resize')));
+  const denser = await web.waitUntil('a new layout at 1.5', async () => {
+    const m = await page.evaluate(measureLayout);
+    return m.layout.ratio === 1.5 ? m : null;
+  });
+  assert.strictEqual(denser.k, Math.ceil(denser.screen.height * 1.5 / 400 - 0.01));
+  assert.ok(denser.whole && denser.offBlocks === 0);
+  // Turned to portrait.
+  await page.setViewport({ width: 768, height: 1366, deviceScaleFactor: 1 });
+  const turned = await web.waitUntil('a portrait layout', async () => {
+    const m = await page.evaluate(measureLayout);
+    return m.viewport[0] === 768 ? m : null;
+  });
+  assert.ok(turned.screen.width >= 760 && turned.screen.right <= turned.stage.right + 0.5, JSON.stringify(turned));
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('?rows=50 starts in 80x50; where a whole multiple fills the page it is shown pixel for pixel', async () => {
   const page = await web.openPage(session, { query: '?rows=50' });
   const frame = web.expectedFrame([], { rows: 50 });
   await web.waitForFrame(page, frame);
-  // Room for twice the frame: each of its pixels a 2x2 block, exactly.
-  await page.setViewport({ width: 1400, height: 1800 });
+  // Twice the frame fills the width: each of its pixels a 2x2 block, exactly.
+  await page.setViewport({ width: 1280, height: 2000 });
   await web.waitUntil('the canvas at twice its size', () => page.evaluate(() =>
     document.getElementById('screen').getBoundingClientRect().width === 1280));
   const twice = await shownCanvas(page);
@@ -147,19 +312,21 @@ test('?rows=50 starts in 80x50; the canvas scales crisply and keeps the proporti
     }
   }
   assert.strictEqual(off, 0, 'the doubled canvas is not the frame in 2x2 blocks');
-
-  // Less room than the frame: shrunk with the proportions kept, nearest
-  // neighbour (no colour that the frame lacks).
-  await page.setViewport({ width: 500, height: 900 });
-  await web.waitUntil('the canvas shrunk', () => page.evaluate(() =>
-    document.getElementById('screen').getBoundingClientRect().width <= 500));
-  const small = await shownCanvas(page);
-  assert.ok(Math.abs(small.box.width * 800 - small.box.height * 640) < 800, JSON.stringify(small.box));
-  const colours = new Set();
-  for (let j = 0; j < frame.rgb.length; j += 3) colours.add(frame.rgb.readUIntBE(j, 3));
-  let blended = 0;
-  for (let i = 0; i < small.image.rgb.length; i += 3) if (!colours.has(small.image.rgb.readUIntBE(i, 3))) blended++;
-  assert.strictEqual(blended, 0, 'pixels of colours the frame does not have');
   assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('opened from disk, the page says in Ukrainian that it must be served, and how', async () => {
+  const page = await session.browser.newPage();
+  await page.goto('file://' + require('path').join(web.SITE, 'index.html'), { waitUntil: 'load' });
+  const shown = await page.evaluate(() => {
+    const note = document.getElementById('from-disk');
+    const visible = (element) => element.getClientRects().length > 0;
+    return { note: visible(note) ? note.innerText : null, screen: visible(document.getElementById('screen')) };
+  });
+  assert.ok(shown.note, 'no word about serving the page');
+  assert.match(shown.note, /веб-сервер/);
+  assert.match(shown.note, /python3 -m http\.server 8000/);
+  assert.strictEqual(shown.screen, false, 'a black screen shown under the note');
   await page.close();
 });

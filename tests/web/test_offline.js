@@ -45,6 +45,10 @@ function siteFiles() {
   return list[1].split(', ').map((quoted) => quoted.slice(1, -1));
 }
 
+async function cachedFiles(page, name) {
+  return page.evaluate((name) => caches.open(name).then((c) => c.keys()).then((k) => k.length), name);
+}
+
 async function cacheNames(page) {
   return page.evaluate(() => caches.keys());
 }
@@ -84,8 +88,8 @@ test('after a first visit the page works offline and with the server gone; a new
   const first = await cacheNames(page);
   assert.strictEqual(first.length, 1);
   assert.match(first[0], /^tobix-[0-9a-f]{16}$/);
-  const cached = await page.evaluate((name) => caches.open(name).then((c) => c.keys()).then((k) => k.length), first[0]);
-  assert.strictEqual(cached, siteFiles().length);
+  // The picture file is kept once the main menu is idle, the rest at once.
+  await web.waitUntil('every file cached', async () => (await cachedFiles(page, first[0])) === siteFiles().length);
   // The manifest names the page and icons the site has, all of them cached.
   const manifest = await page.evaluate((name) => caches.open(name).then(async (cache) => {
     const m = await (await cache.match('manifest.webmanifest')).json();
@@ -119,18 +123,82 @@ test('after a first visit the page works offline and with the server gone; a new
   await gone.close();
 
   // A new build: the service worker finds a new cache name and puts the new
-  // files in place of the old.
+  // files in place of the old; the open page says so, and its button starts
+  // again with the new build.
   rebuild('a newer build');
   server = await serve(root, port);
-  await page.reload({ waitUntil: 'load' });
+  await page.reload({ waitUntil: 'load' });  // the old build, from the cache; the browser finds the new worker
   await web.waitUntil('the new cache alone', async () => {
     const names = await cacheNames(page);
     return names.length === 1 && names[0] !== first[0];
   }, { timeout: 15000 });
+  const line = await web.waitUntil('the line about the new version', () => page.evaluate(() => {
+    const update = document.getElementById('update');
+    return !update.hidden && update.textContent;
+  }));
+  assert.match(line, /нову версію/);
   await stop();
-  await page.reload({ waitUntil: 'load' });
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#update button')]);
   const html = await page.content();
   assert.ok(html.includes('a newer build'), 'the new page is not the one served');
   assert.deepStrictEqual(foreign, [], 'requests to other sites');
   await context.close();
+});
+
+// Serves root with python's http.server (as the README suggests), which
+// sends Last-Modified and no Cache-Control, so browsers keep files for a
+// while by their own rule.
+async function servePython(root) {
+  const probe = await serve(root);
+  const port = probe.address().port;
+  await new Promise((resolve) => probe.close(resolve));
+  const child = childProcess.spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1',
+    '--directory', root], { stdio: 'ignore' });
+  await web.waitUntil('python\'s server', () => fetch(`http://127.0.0.1:${port}/`).then((r) => r.ok, () => false));
+  return { port, close: () => new Promise((resolve) => { child.once('exit', resolve); child.kill(); }) };
+}
+
+test('a new build reaches a returning visitor by the second load, whatever caching headers the host sends', async (t) => {
+  const hosts = [
+    ['python3 -m http.server', (dir) => servePython(dir)],
+    ['max-age of a day', async (dir) => {
+      const s = await serve(dir, 0, { cacheControl: 'max-age=86400' });
+      return { port: s.address().port, close: () => new Promise((resolve) => { s.close(resolve); s.closeAllConnections(); }) };
+    }],
+  ];
+  for (const [host, start] of hosts) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tobix-web-host-'));
+    fs.cpSync(web.SITE, dir, { recursive: true });
+    const running = await start(dir);
+    const base = `http://127.0.0.1:${running.port}/`;
+    const context = await session.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(base, { waitUntil: 'load' });
+    await web.waitUntil('the service worker in control', () =>
+      page.evaluate(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)));
+    await page.reload({ waitUntil: 'load' });  // the returning visit, before the new build
+    const saved = root;
+    root = dir;
+    rebuild(`the build after ${host}`);
+    root = saved;
+    let loads = 0;
+    for (; loads < 3; loads++) {
+      await page.reload({ waitUntil: 'load' });
+      if ((await page.content()).includes(`the build after ${host}`)) break;
+      // The browser looks for a new worker on each load: wait for that look
+      // (and a new worker's taking over) before the next load.
+      await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update();
+        if (registration.installing || registration.waiting) {
+          await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
+        }
+      });
+    }
+    t.diagnostic(`${host}: the new build on load ${loads + 1}`);
+    assert.ok(loads < 2, `${host}: the new build did not arrive by the second load`);
+    await context.close();
+    await running.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });

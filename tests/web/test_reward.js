@@ -106,7 +106,7 @@ async function watchPictures(page, first) {
   for (;;) {
     const frame = await web.waitUntil('a picture or the main menu', async () => {
       const state = await page.evaluate(() => {
-        const canvas = document.getElementById('screen');
+        const canvas = window.tobix.frameCanvas;
         const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
         const colours = new Set();
         for (let i = 0; i < data.length; i += 4 * 97) colours.add(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
@@ -140,14 +140,32 @@ test('a perfect test earns the pictures of the site (the bell on the way); a dro
   const own = Buffer.concat([shipped.subarray((records - 1) * RECORD_BYTES), shipped.subarray(0, RECORD_BYTES)]);
   const ownFile = path.join(os.tmpdir(), `tobix-web-own-${process.pid}.ovl`);
   fs.writeFileSync(ownFile, own);
-  await page.evaluate((b64) => {
-    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+  // Given on the page as a learner drops it; the line the page says then.
+  const drop = (name, bytes) => page.evaluate(async (b64, name) => {
+    const before = document.getElementById('status').textContent;
     const data = new DataTransfer();
-    data.items.add(new File([bytes], 'own.ovl'));
+    data.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name));
     document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
-  }, own.toString('base64'));
-  await web.waitUntil('the page to take the file', () => page.evaluate(() =>
-    document.getElementById('status').textContent.includes('own.ovl')));
+    for (;;) {
+      const now = document.getElementById('status').textContent;
+      if (now !== before && now.includes(name)) return now;
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+  }, bytes.toString('base64'), name);
+  assert.match(await drop('own.ovl', own), /Малюнки з файлу «own\.ovl» \(2\) покажуться/);
+  // Files that are not picture files are refused, and the pictures in use stay.
+  const notPictures = [
+    ['empty.ovl', Buffer.alloc(0), /порожній/],
+    ['photo.ovl', Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), shipped.subarray(8, RECORD_BYTES)]), /зображення/],
+    ['notes.ovl', Buffer.from('a text, not pictures\n'.repeat(2944)), /не файл малюнків/],
+    ['cut.ovl', shipped.subarray(0, RECORD_BYTES + 1000), /довжина не ділиться/],
+    ['text.ovl', Buffer.alloc(RECORD_BYTES, 'x'), /немає палітр/],
+  ];
+  for (const [name, bytes, says] of notPictures) {
+    const line = await drop(name, bytes);
+    assert.match(line, says, name);
+    assert.match(line, /Малюнки лишаються ті самі/, name);
+  }
   await perfectTest(page);
   assert.strictEqual(await watchPictures(page, web.pictureFrame(ownFile)), 2, 'pictures in the dropped file');
   fs.rmSync(ownFile, { force: true });

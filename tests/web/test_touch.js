@@ -28,12 +28,15 @@ test('the on-screen keys appear on a touch screen and act; taps and long presses
     const keys = document.getElementById('touch-keys');
     const r = keys.getBoundingClientRect(), screen = document.getElementById('screen').getBoundingClientRect();
     return { hidden: keys.hidden, height: r.height, below: r.top >= screen.bottom,
-      labels: Array.from(keys.querySelectorAll('button'), (b) => b.textContent) };
+      labels: Array.from(keys.querySelectorAll('button[data-key]'), (b) => b.textContent),
+      keyboard: !!document.getElementById('keyboard-button'),
+      fullscreen: !document.fullscreenEnabled || !!keys.querySelector('#fullscreen-button') };
   });
   assert.strictEqual(row.hidden, false);
   assert.ok(row.height > 0 && row.below, JSON.stringify(row));
   assert.deepStrictEqual(row.labels, ['Esc', 'F1', 'F3', 'Shift+F3', 'Підказка', 'Alt+F10', '←', '↑', '↓', '→',
     'PgUp', 'PgDn', 'Enter']);
+  assert.ok(row.keyboard && row.fullscreen, JSON.stringify(row));
   // The canvas fits the phone's width, proportions kept.
   const box = await page.evaluate(() => {
     const r = document.getElementById('screen').getBoundingClientRect();
@@ -72,9 +75,9 @@ test('the on-screen keys appear on a touch screen and act; taps and long presses
   await page.close();
 });
 
-test('a tap on the answer line raises the on-screen keyboard, which types', async () => {
-  const page = await web.openPage(session, { device: PHONE, timeOfDay: TIME_OF_DAY });
-  const expect = (steps) => web.expectedFrame(steps, { timeOfDay: TIME_OF_DAY });
+// Practice on the phone, reached with the on-screen keys; gives the steps
+// so far and the cursor.
+async function startPractice(page, expect) {
   await web.waitMenuItem(page, 1);
   await tapKey(page, '↓');
   await web.waitMenuItem(page, 2);
@@ -83,16 +86,47 @@ test('a tap on the answer line raises the on-screen keyboard, which types', asyn
   await web.waitForFrame(page, expect(steps));
   const cursor = await page.evaluate(() => window.tobix.cursor);
   assert.ok(cursor.visible);
-  const column = cursor.x / 8, line = Math.floor(cursor.y / 16);
-  const at = await web.cellPoint(page, column, line);
-  await page.touchscreen.tap(at.x, at.y);
-  steps.push(`mouse:${column},${line}`, `click:${column},${line}`);
-  await web.waitUntil('the on-screen keyboard\'s field focused', () =>
-    page.evaluate(() => document.activeElement && document.activeElement.id === 'text-input'));
+  return { steps, column: cursor.x / 8, line: Math.floor(cursor.y / 16), cursor };
+}
+
+const fieldFocused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id === 'text-input');
+
+test('a tap in the answer\'s window raises the on-screen keyboard, a tap outside it does not; its text, compositions, Backspace and Enter arrive once', async () => {
+  const page = await web.openPage(session, { device: PHONE, timeOfDay: TIME_OF_DAY });
+  const expect = (steps) => web.expectedFrame(steps, { timeOfDay: TIME_OF_DAY });
+  const { steps, column, line } = await startPractice(page, expect);
+  // The desktop under the window (the bottom row): a click for the program, no keyboard.
+  const outside = await web.cellPoint(page, 2, 24);
+  await page.touchscreen.tap(outside.x, outside.y);
+  steps.push('mouse:2,24', 'click:2,24');
+  await web.waitForFrame(page, expect(steps));
+  assert.strictEqual(await fieldFocused(page), false, 'a tap outside the window raised the keyboard');
+  // The question two rows above the answer line, in the same window.
+  const inside = await web.cellPoint(page, column + 3, line - 2);
+  await page.touchscreen.tap(inside.x, inside.y);
+  steps.push(`mouse:${column + 3},${line - 2}`, `click:${column + 3},${line - 2}`);
+  await web.waitUntil('the on-screen keyboard\'s field focused', () => fieldFocused(page));
   // The on-screen keyboard's text comes as input events, not key presses.
   await page.keyboard.sendCharacter('я');
   await page.keyboard.sendCharacter('w');
   steps.push('text:яw');
+  await web.waitForFrame(page, expect(steps));
+  // A word composed as predictive and swipe keyboards do: each step of the
+  // composition replaces the last, and the committed word comes once.
+  const cdp = await page.createCDPSession();
+  for (const text of ['c', 'ca', 'cat']) {
+    await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+  }
+  await cdp.send('Input.insertText', { text: 'cat' });
+  steps.push('text:cat');
+  await web.waitForFrame(page, expect(steps));
+  // Backspace as on-screen keyboards send it: a beforeinput without a key
+  // code, or (where that cannot be held back) the field's text shortened.
+  await page.evaluate(() => {
+    const field = document.getElementById('text-input');
+    field.dispatchEvent(new InputEvent('beforeinput', { inputType: 'deleteContentBackward', bubbles: true, cancelable: true }));
+  });
+  steps.push('Backspace');
   await web.waitForFrame(page, expect(steps));
   await page.evaluate(() => {
     const field = document.getElementById('text-input');
@@ -104,6 +138,61 @@ test('a tap on the answer line raises the on-screen keyboard, which types', asyn
   await tapKey(page, 'Підказка');
   steps.push('C-F1');
   await web.waitForFrame(page, expect(steps));
+  // Enter from an on-screen keyboard: the hinted word is the answer.
+  await page.evaluate(() => {
+    const field = document.getElementById('text-input');
+    field.dispatchEvent(new InputEvent('beforeinput', { inputType: 'insertLineBreak', bubbles: true, cancelable: true }));
+  });
+  steps.push('Enter');
+  await web.waitForFrame(page, expect(steps));
+  const field = await page.evaluate(() => {
+    const f = document.getElementById('text-input');
+    return { autocorrect: f.getAttribute('autocorrect'), autocapitalize: f.autocapitalize, spellcheck: f.spellcheck,
+      autocomplete: f.autocomplete };
+  });
+  assert.deepStrictEqual(field, { autocorrect: 'off', autocapitalize: 'none', spellcheck: false, autocomplete: 'off' });
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+// Runs in the page before its scripts: a visual viewport the test shrinks
+// as an on-screen keyboard does (window.__keyboard(pixels), 0 to put it away).
+function fakeVisualViewport() {
+  const viewport = new EventTarget();
+  Object.assign(viewport, { offsetLeft: 0, offsetTop: 0, scale: 1, width: innerWidth, height: innerHeight });
+  Object.defineProperty(window, 'visualViewport', { value: viewport, configurable: true });
+  window.__keyboard = (pixels) => {
+    viewport.width = innerWidth;
+    viewport.height = innerHeight - pixels;
+    viewport.dispatchEvent(new Event('resize'));
+  };
+}
+
+test('with the on-screen keyboard up the answer\'s window is shown large enough to read; the keyboard button raises it', async () => {
+  const phone = { viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+    isLandscape: true }, userAgent: PHONE.userAgent };
+  const page = await web.openPage(session, { device: phone, timeOfDay: TIME_OF_DAY, before: fakeVisualViewport });
+  const expect = (steps) => web.expectedFrame(steps, { timeOfDay: TIME_OF_DAY });
+  const { cursor } = await startPractice(page, expect);
+  await tapKey(page, '⌨');
+  await web.waitUntil('the keyboard button focused the field', () => fieldFocused(page));
+  await page.evaluate(() => window.__keyboard(200));
+  const zoom = await web.waitUntil('the zoomed window', () => page.evaluate(() => {
+    const canvas = document.getElementById('zoom');
+    const r = canvas.getBoundingClientRect();
+    return window.tobix.zoom && getComputedStyle(canvas).display !== 'none' ?
+      { ...window.tobix.zoom, rect: { width: r.width, height: r.height } } : null;
+  }));
+  assert.ok(zoom.columnWidth >= 10, `${zoom.columnWidth} CSS px a column`);
+  assert.ok(zoom.rect.width === 844 && zoom.rect.height === 190, JSON.stringify(zoom.rect));
+  assert.ok(zoom.shown.y <= cursor.y && cursor.y + cursor.height <= zoom.shown.y + zoom.shown.h, 'the cursor is not shown');
+  assert.ok(zoom.box.w >= 50 * 8 && zoom.box.w < 640, `the window is ${zoom.box.w} px wide`);
+  // Typing shows in the zoomed window too: what it shows is the frame.
+  await page.keyboard.sendCharacter('d');
+  await web.waitForFrame(page, expect(['Down', 'Enter', 'text:d']));
+  await page.evaluate(() => window.__keyboard(0));
+  await web.waitUntil('the whole screen again', () => page.evaluate(() =>
+    !window.tobix.zoom && getComputedStyle(document.getElementById('zoom')).display === 'none'));
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });

@@ -29,6 +29,7 @@
 #include "pc/renderer.h"
 #include "screen/screen_font.h"
 #include "shell/main_program.h"
+#include "shell/program_machine.h"
 
 namespace {
 
@@ -144,16 +145,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  pc::MachineConfig config;
-  config.start_rows = static_cast<uint8_t>(rows);
-  config.text_mode_rows = static_cast<uint8_t>(rows);
-  config.rom_font = &ScreenFont;
-  auto machine = std::make_unique<pc::Machine>(host, config);
+  auto run = std::make_unique<ProgramMachine>(host, ProgramMachineConfig(rows));
   std::string discarded;
-  machine->StandardOutput().CaptureInto(&discarded);
-  machine->StandardError().CaptureInto(&discarded);
-  pc::SetCurrent(machine.get());
-  ResetProgramState();
+  run->Capture(&discarded, &discarded);
 
   bool written = false;
   host.Then([&](pc::Machine& m) {
@@ -176,7 +170,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tobix_web_frames: %s\n", e.what());
   }
-  pc::SetCurrent(nullptr);
+  run.reset();
   if (!written) {
     std::fprintf(stderr, "tobix_web_frames: the screen was not reached\n");
     return 1;

@@ -62,6 +62,10 @@ TEST(WebKeys, KeyDownsGiveTheirKeysAndBiosCodes) {
     {"я",          "KeyZ",        0,              pc::Typed(0xEF),                          none,                true},
     {"ї",          "BracketRight", 0,             pc::Typed(0xF9),                          none,                true},
     {"ґ",          "Backquote",   kAltGraph | kCtrl | kAlt, pc::Typed(0xF3),                none,                true},
+    // The page's own keys: taken from the browser, nothing for the program.
+    {"F2",         "F2",          0,              none,                                     none,                true},
+    {"F4",         "F4",          0,              none,                                     none,                true},
+    {"F4",         "F4",          kAlt,           none,                                     none,                false},
     // Not in the code page: taken, so that it types nothing anywhere.
     {"€",          "KeyE",        kAltGraph,      none,                                     none,                true},
     // Left to the browser.
@@ -73,7 +77,7 @@ TEST(WebKeys, KeyDownsGiveTheirKeysAndBiosCodes) {
     {"F12",        "F12",         0,              none,                                     none,                false},
     // Keys and combinations the program gives no meaning: zoom, the address
     // bar, history, find, print, save, the tabs, focus and the tools.
-    {"F2",         "F2",          0,              none,                                     none,                false},
+    {"F2",         "F2",          kShift,         none,                                     none,                false},
     {"F6",         "F6",          0,              none,                                     none,                false},
     {"=",          "Equal",       kCtrl,          none,                                     none,                false},
     {"+",          "Equal",       kCtrl | kShift, none,                                     none,                false},

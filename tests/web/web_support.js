@@ -8,7 +8,7 @@
 // site; TOBIX_WEB_MODULES, node_modules with puppeteer-core; TOBIX_WEB_FRAMES,
 // the frame tool (tests/web/web_frames.cpp); TOBIX_BINARY, the native program;
 // TOBIX_PICTURE_FILE, the picture file. Exits with 77 (skipped) when there is
-// no Chromium, or no site and no emscripten to make one.
+// no Chromium, no puppeteer-core, or no site and no emscripten to make one.
 const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -32,6 +32,10 @@ function onPath(program) {
 }
 
 if (!fs.existsSync(CHROMIUM)) skip(`no Chromium at ${CHROMIUM}`);
+if (!fs.existsSync(path.join(MODULES, 'puppeteer-core', 'package.json'))) {
+  skip(`puppeteer-core missing from ${MODULES}: run scripts/install-deps.sh test (or make test), ` +
+       'which installs it there with npm');
+}
 if (!fs.existsSync(path.join(SITE, 'index.html'))) {
   if (!onPath('emcc')) skip('no emscripten to build the site with');
   throw new Error(`no site at ${SITE}: make web`);
@@ -76,8 +80,10 @@ function pageHelpers(font, glyphs) {
     const key = font.slice(b * 16, b * 16 + 16).join(',');
     if (!byKey.has(key)) byKey.set(key, glyphs[b]);
   }
+  // The frame as the program drew it, one pixel a pixel (the page's
+  // canvas shows it scaled).
   const pixels = () => {
-    const canvas = document.getElementById('screen');
+    const canvas = window.tobix.frameCanvas;
     return { canvas, data: canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data };
   };
   // Text rows (characters as the font's first glyph of each shape) and the
@@ -391,9 +397,9 @@ async function waitForFrame(page, frame, { timeout = 10000 } = {}) {
 // The centre of a cell (0-based) in page coordinates.
 async function cellPoint(page, column, row) {
   const box = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const r = canvas.getBoundingClientRect();
-    return { x: r.left, y: r.top, width: r.width, height: r.height, fw: canvas.width, fh: canvas.height };
+    const r = document.getElementById('screen').getBoundingClientRect();
+    const frame = window.tobix.frameCanvas;
+    return { x: r.left, y: r.top, width: r.width, height: r.height, fw: frame.width, fh: frame.height };
   });
   return {
     x: box.x + (column * CELL_WIDTH + CELL_WIDTH / 2) * box.width / box.fw,

@@ -21,4 +21,28 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// A file that replaces `target` once it is complete. It is written under a
+// fresh name beside the target, created exclusively (so never through a
+// link someone planted, nor over a file of the user's), then renamed over
+// the target; until Commit, or on any failure, the target stays as it was
+// and the fresh file is removed. A target that is a symbolic link is
+// replaced by the file, not written through.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(const std::filesystem::path& target);  // throws Error
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  std::FILE* get() const { return file_; }
+  // Closes the file and puts it in the target's place; throws Error.
+  void Commit();
+
+ private:
+  [[noreturn]] void Fail(const std::string& why);
+  std::filesystem::path target_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+};
+
 }  // namespace ovl

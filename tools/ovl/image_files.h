@@ -18,6 +18,10 @@ std::optional<ImageKind> DetectImageKind(const std::filesystem::path& path);
 
 // A PNG or JPEG image (see ReadPng and ReadJpeg). Throws Error naming the
 // file: cannot open, neither kind of image, damaged, too large.
-RgbImage ReadImage(const std::filesystem::path& path);
+// The file is opened once: a pipe (bash's <(...)) is copied aside first,
+// so that telling its kind loses none of it. *stored_width and
+// *stored_height, when given, are the image's own size (a large JPEG is
+// decoded smaller).
+RgbImage ReadImage(const std::filesystem::path& path, int* stored_width = nullptr, int* stored_height = nullptr);
 
 }  // namespace ovl

@@ -1,5 +1,6 @@
 #include "ovl/jpeg_files.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -37,12 +38,30 @@ JpegErrors& ErrorsOf(j_common_ptr info) { return *reinterpret_cast<JpegErrors*>(
 }
 
 // Warnings are about corrupt data the library gets past, and are not
-// printed. The file ending early is the exception: the library would make
-// up the rest of the picture in grey.
+// printed. Coded data that stops early is the exception, whether the file
+// ends there or a marker (an end of image, say) follows: the library would
+// make up the rest of the picture in grey.
 void OnMessage(j_common_ptr info, int level) {
   if (level >= 0) return;
   ++info->err->num_warnings;
-  if (info->err->msg_code == JWRN_JPEG_EOF) ErrorsOf(info).cut_short = true;
+  const int code = info->err->msg_code;
+  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) ErrorsOf(info).cut_short = true;
+}
+
+// The most a decoding may ask of libjpeg's memory manager: a progressive
+// image keeps every coefficient of the whole image while it is read.
+constexpr long kLargestDecoderMemory = 256l * 1024 * 1024;
+
+// The picture is 320x200: an image much larger is decoded at 1/2, 1/4 or
+// 1/8 of its size by the library itself (in the DCT, at no extra memory),
+// keeping at least twice the picture's size for the area averaging.
+unsigned ScaleDenominator(JDIMENSION width, JDIMENSION height) {
+  const JDIMENSION small = std::min(width, height), large = std::max(width, height);
+  unsigned denominator = 1;
+  while (denominator < 8 && small / (denominator * 2) >= 2 * kPictureHeight &&
+         large / (denominator * 2) >= 2 * kPictureWidth)
+    denominator *= 2;
+  return denominator;
 }
 
 // The steps that call into libjpeg. An error leaves them by longjmp, so
@@ -51,13 +70,14 @@ void OnMessage(j_common_ptr info, int level) {
 bool BeginRead(jpeg_decompress_struct& info, JpegErrors& errors, std::FILE* file) {
   if (setjmp(errors.jump)) return false;
   jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = kLargestDecoderMemory;
   jpeg_stdio_src(&info, file);
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);  // Exif
   jpeg_read_header(&info, TRUE);
   return true;
 }
 
-// Decodes into `out`, image_width x image_height pixels. A CMYK image is
+// Decodes into `out`, output_width x output_height pixels. A CMYK image is
 // decoded a row at a time into `cmyk_row` (4 bytes a pixel) and converted.
 bool Decode(jpeg_decompress_struct& info, JpegErrors& errors, Rgb8* out, JSAMPLE* cmyk_row) {
   if (setjmp(errors.jump)) return false;
@@ -148,11 +168,15 @@ RgbImage ReadJpeg(const std::filesystem::path& path) {
   if (std::filesystem::is_directory(path, ec)) throw Error(Quoted(path) + " is a directory, not a JPEG image");
   File file(std::fopen(path.c_str(), "rb"));
   if (!file) throw Error("cannot open " + Quoted(path) + ": " + std::strerror(errno));
+  return ReadJpeg(file.get(), path);
+}
+
+RgbImage ReadJpeg(std::FILE* file, const std::filesystem::path& path, int* stored_width, int* stored_height) {
   unsigned char start[3] = {};
-  if (std::fread(start, 1, sizeof start, file.get()) != sizeof start || start[0] != 0xFF || start[1] != 0xD8 ||
+  if (std::fread(start, 1, sizeof start, file) != sizeof start || start[0] != 0xFF || start[1] != 0xD8 ||
       start[2] != 0xFF)
     throw Error(Quoted(path) + " is not a JPEG image");
-  std::rewind(file.get());
+  std::rewind(file);
 
   // Zeroed, so that destroying it is safe however far creating it got.
   jpeg_decompress_struct info{};
@@ -164,23 +188,35 @@ RgbImage ReadJpeg(const std::filesystem::path& path) {
     jpeg_decompress_struct& info;
     ~Destroyer() { jpeg_destroy_decompress(&info); }
   } destroyer{info};
-
-  auto damaged = [&] { return Error(Quoted(path) + " is a damaged JPEG image: " + errors.message); };
-  if (!BeginRead(info, errors, file.get())) throw damaged();
+  auto damaged = [&] {
+    const int code = errors.manager.msg_code;
+    if (code == JERR_OUT_OF_MEMORY) return Error(Quoted(path) + ": " + kOutOfMemory);
+    if (code == JERR_NO_BACKING_STORE || code == JERR_TFILE_CREATE)
+      return Error(Quoted(path) + " is too large to decode in " + std::to_string(kLargestDecoderMemory >> 20) +
+                   " MB: " + std::to_string(info.image_width) + "x" + std::to_string(info.image_height) +
+                   " pixels");
+    return Error(Quoted(path) + " is a damaged JPEG image: " + errors.message);
+  };
+  if (!BeginRead(info, errors, file)) throw damaged();
   if (info.image_width == 0 || info.image_height == 0 ||
       static_cast<std::uint64_t>(info.image_width) * info.image_height > kLargestImagePixels)
     throw Error(Quoted(path) + " is too large: " + std::to_string(info.image_width) + "x" +
                 std::to_string(info.image_height) + " pixels, more than 64 megapixels");
-
   // Saved markers last only until the decoding ends.
   const int orientation = ExifOrientation(info.marker_list);
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-  RgbImage image(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
+  info.scale_num = 1;
+  info.scale_denom = ScaleDenominator(info.image_width, info.image_height);
+  jpeg_calc_output_dimensions(&info);
+  RgbImage image(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
   static_assert(sizeof(Rgb8) == 3);
-  std::vector<JSAMPLE> cmyk_row(cmyk ? 4 * static_cast<std::size_t>(info.image_width) : 0);
+  std::vector<JSAMPLE> cmyk_row(cmyk ? 4 * static_cast<std::size_t>(info.output_width) : 0);
   if (!Decode(info, errors, image.pixels.data(), cmyk ? cmyk_row.data() : nullptr)) throw damaged();
   if (errors.cut_short) throw Error(Quoted(path) + " is a damaged JPEG image: it ends early");
+  const bool turned = orientation >= 5;
+  if (stored_width) *stored_width = static_cast<int>(turned ? info.image_height : info.image_width);
+  if (stored_height) *stored_height = static_cast<int>(turned ? info.image_width : info.image_height);
   return Upright(std::move(image), orientation);
 }
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <optional>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -49,9 +53,12 @@ DESCRIPTION
     pack OUT.ovl IMAGE...
         Writes one picture for each image, in the order given. An image may
         be a PNG or a JPEG image; which it is, is told by its first bytes,
-        whatever its name. Images of any size are scaled to 320x200,
-        averaging pixels in linear light (area averaging when shrinking,
-        bilinear when growing). Pixels are taken as square. By default the
+        whatever its name; bash's <(...) and other pipes are read too.
+        Images of up to 64 megapixels (67,108,864 pixels) are scaled to
+        320x200, averaging pixels in linear light (area averaging when
+        shrinking, bilinear when growing); larger ones are refused, and so
+        is a progressive JPEG that cannot be decoded within 256 MB. Pixels
+        are taken as square. By default the
         aspect is kept and the picture is letterboxed: the whole image,
         centred, with black bars where its shape differs from 320x200. PNG
         images of every colour type and bit depth are read; transparent
@@ -172,19 +179,50 @@ int Pack(const std::vector<std::string>& words, std::ostream& out, std::ostream&
   // Standard output carries the picture file itself; the report goes aside.
   std::ostream& report = to_stdout ? err : out;
 
-  std::vector<Picture> pictures;
-  for (std::size_t i = 1; i < names.size(); ++i) {
-    RgbImage image = ReadImage(names[i]);
-    pictures.push_back(QuantiseImage(FitToPicture(image, fit), options));
-    std::set<uint8_t> used(pictures.back().pixels.begin(), pictures.back().pixels.end());
-    report << "picture " << i << ": " << names[i] << " (" << image.width << "x" << image.height << ", " << used.size()
-           << " colours)\n";
+  // Each picture goes to the file as it is made, so that memory holds one
+  // at a time however many there are. Standard output gets the whole file
+  // only once every image has been read, from a copy kept aside.
+  std::optional<ReplacingFile> file;
+  File spool;
+  if (to_stdout) {
+    spool.reset(std::tmpfile());
+    if (!spool) throw Error(std::string("cannot write standard output: no temporary file: ") + std::strerror(errno));
+  } else {
+    file.emplace(names[0]);
   }
-  if (to_stdout) WritePictures(out, pictures, "standard output");
-  else WritePictureFile(names[0], pictures);
-  report << "wrote " << (to_stdout ? "standard output" : names[0]) << ": " << pictures.size()
-         << (pictures.size() == 1 ? " picture, " : " pictures, ") << GroupedNumber(pictures.size() * kRecordBytes)
-         << " bytes\n";
+  std::FILE* sink = to_stdout ? spool.get() : file->get();
+  const std::string sink_name = to_stdout ? "standard output" : Quoted(names[0]);
+  std::size_t count = 0;
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    int width = 0, height = 0;
+    Picture picture;
+    try {
+      picture = QuantiseImage(FitToPicture(ReadImage(names[i], &width, &height), fit), options);
+    } catch (const std::bad_alloc&) {
+      throw Error(Quoted(names[i]) + ": " + kOutOfMemory);
+    }
+    std::array<bool, 256> used{};
+    for (uint8_t index : picture.pixels) used[index] = true;
+    if (!WritePicture(sink, picture)) throw Error("cannot write " + sink_name + ": " + std::strerror(errno));
+    ++count;
+    report << "picture " << i << ": " << names[i] << " (" << width << "x" << height << ", "
+           << std::count(used.begin(), used.end(), true) << " colours)\n";
+  }
+  if (to_stdout) {
+    if (std::fflush(sink) != 0) throw Error(std::string("cannot write standard output: ") + std::strerror(errno));
+    std::rewind(sink);
+    errno = 0;
+    char buffer[1 << 16];
+    for (std::size_t n; out && (n = std::fread(buffer, 1, sizeof buffer, sink)) > 0;)
+      out.write(buffer, static_cast<std::streamsize>(n));
+    out.flush();
+    if (!out || std::ferror(sink))
+      throw Error(std::string("cannot write standard output") + (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+  } else {
+    file->Commit();
+  }
+  report << "wrote " << (to_stdout ? "standard output" : names[0]) << ": " << count
+         << (count == 1 ? " picture, " : " pictures, ") << GroupedNumber(count * kRecordBytes) << " bytes\n";
   return kExitOk;
 }
 
@@ -298,6 +336,9 @@ int RunOvlTool(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitUsage;
   } catch (const Error& e) {
     err << "tobix-ovl: " << e.what() << "\n";
+    return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    err << "tobix-ovl: " << kOutOfMemory << "\n";
     return kExitFailure;
   } catch (const std::exception& e) {
     err << "tobix-ovl: " << e.what() << "\n";

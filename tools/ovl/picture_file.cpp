@@ -18,6 +18,7 @@ namespace ovl {
 namespace {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t kJpegStart[3] = {0xFF, 0xD8, 0xFF};  // start of image, then the next marker
 
 std::string KindOfFile(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
@@ -69,8 +70,12 @@ PictureReader::PictureReader(const std::string& name) {
 
     std::size_t got = ReadUpTo(first_.palette.data(), kPaletteBytes);
     if (got == kPaletteBytes) got += ReadUpTo(first_.pixels.data(), kPixelBytes);
+    // An image given where a picture file belongs would read as records of
+    // noise; its first bytes tell it.
     if (got >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), first_.palette.begin()))
       throw Error(label_ + " is a PNG image, not a picture file");
+    if (got >= sizeof kJpegStart && std::equal(std::begin(kJpegStart), std::end(kJpegStart), first_.palette.begin()))
+      throw Error(label_ + " is a JPEG image, not a picture file");
     if (got == 0) throw Error(label_ + " is empty: a picture file holds at least one picture");
     if (got < kRecordBytes)
       throw Error(label_ + " is not a picture file: " + GroupedNumber(got) + " bytes, less than one " +
@@ -128,43 +133,17 @@ bool PictureReader::Next(Picture& picture) {
   return false;
 }
 
-void WritePictureFile(const std::filesystem::path& path, const std::vector<Picture>& pictures) {
-  for (const Picture& picture : pictures)
-    if (picture.pixels.size() != kPixelBytes) throw Error("internal error: a picture without 64,000 pixels");
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
-    throw Error("cannot write " + Quoted(path) + ": not a regular file");
-
-  // Written beside the target and renamed over it once complete, so that a
-  // failure leaves an existing file as it was.
-  std::filesystem::path temporary = path;
-  temporary += ".partial";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  if (!out) throw Error("cannot write " + Quoted(path) + ": " + std::strerror(errno));
-  for (const Picture& picture : pictures) {
-    out.write(reinterpret_cast<const char*>(picture.palette.data()), kPaletteBytes);
-    out.write(reinterpret_cast<const char*>(picture.pixels.data()), kPixelBytes);
-  }
-  out.close();
-  int saved = errno;
-  if (out) std::filesystem::rename(temporary, path, ec);
-  if (!out || ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw Error("cannot write " + Quoted(path) + ": " + (ec ? ec.message() : std::strerror(saved)));
-  }
+bool WritePicture(std::FILE* file, const Picture& picture) {
+  if (picture.pixels.size() != kPixelBytes) throw Error("internal error: a picture without 64,000 pixels");
+  return std::fwrite(picture.palette.data(), 1, kPaletteBytes, file) == kPaletteBytes &&
+         std::fwrite(picture.pixels.data(), 1, kPixelBytes, file) == kPixelBytes;
 }
 
-void WritePictures(std::ostream& out, const std::vector<Picture>& pictures, const std::string& label) {
-  errno = 0;
-  for (const Picture& picture : pictures) {
-    if (picture.pixels.size() != kPixelBytes) throw Error("internal error: a picture without 64,000 pixels");
-    out.write(reinterpret_cast<const char*>(picture.palette.data()), kPaletteBytes);
-    out.write(reinterpret_cast<const char*>(picture.pixels.data()), kPixelBytes);
-    if (!out) break;
-  }
-  out.flush();
-  if (!out) throw Error("cannot write " + label + (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+void WritePictureFile(const std::filesystem::path& path, const std::vector<Picture>& pictures) {
+  ReplacingFile file(path);
+  for (const Picture& picture : pictures)
+    if (!WritePicture(file.get(), picture)) throw Error("cannot write " + Quoted(path) + ": " + std::strerror(errno));
+  file.Commit();
 }
 
 }  // namespace ovl

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -25,6 +26,9 @@ inline constexpr std::size_t kRecordBytes = kPaletteBytes + kPixelBytes;  // 64,
 
 // Everything the tools report as a failure: the text says what went wrong
 // and with which file, ready for standard error.
+// What every failure to get memory says, from the library or from new.
+inline constexpr char kOutOfMemory[] = "out of memory: the image is too large for the memory there is";
+
 class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -83,13 +87,12 @@ class PictureReader {
   bool ended_ = false;
 };
 
+// Appends one record to a file being written; false when the write fails.
+bool WritePicture(std::FILE* file, const Picture& picture);
+
 // Writes the records one after another. The file is written in full or not
 // at all: on a failure an existing file stays as it was, and Error is thrown.
 void WritePictureFile(const std::filesystem::path& path, const std::vector<Picture>& pictures);
-
-// Writes the records to a stream (standard output); throws Error, naming
-// `label`, when the stream fails.
-void WritePictures(std::ostream& out, const std::vector<Picture>& pictures, const std::string& label);
 
 // "64,768": a count with thousands separated by commas, as the tools print.
 std::string GroupedNumber(std::size_t n);

@@ -24,23 +24,16 @@ struct ImageGuard {
   ~ImageGuard() { png_image_free(&image); }
 };
 
-// Writes an image described by `image` to `path`, or throws.
+// Writes an image described by `image` to `path`, or throws. The file is
+// made afresh and renamed into place, so a link planted at `path` is
+// replaced, never written through.
 void WritePng(const std::filesystem::path& path, png_image& image, const void* buffer, const void* colormap) {
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
-    throw Error("cannot write " + Quoted(path) + ": not a regular file");
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw Error("cannot write " + Quoted(path) + ": " + std::strerror(errno));
+  ReplacingFile file(path);
   bool written = png_image_write_to_stdio(&image, file.get(), 0, buffer, 0, colormap) != 0;
   std::string message = image.message;
   png_image_free(&image);
-  int closed = std::fclose(file.release());
-  if (!written || closed != 0) {
-    int saved = errno;
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    throw Error("cannot write " + Quoted(path) + ": " + (!written ? message : std::strerror(saved)));
-  }
+  if (!written) throw Error("cannot write " + Quoted(path) + ": " + message);
+  file.Commit();
 }
 
 }  // namespace
@@ -50,16 +43,19 @@ RgbImage ReadPng(const std::filesystem::path& path) {
   if (std::filesystem::is_directory(path, ec)) throw Error(Quoted(path) + " is a directory, not a PNG image");
   File file(std::fopen(path.c_str(), "rb"));
   if (!file) throw Error("cannot open " + Quoted(path) + ": " + std::strerror(errno));
+  return ReadPng(file.get(), path);
+}
 
+RgbImage ReadPng(std::FILE* file, const std::filesystem::path& path) {
   uint8_t signature[8] = {};
-  std::size_t got = std::fread(signature, 1, sizeof signature, file.get());
+  std::size_t got = std::fread(signature, 1, sizeof signature, file);
   if (got < sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0)
     throw Error(Quoted(path) + " is not a PNG image");
-  std::rewind(file.get());
+  std::rewind(file);
 
   ImageGuard guard;
   png_image& image = guard.image;
-  if (!png_image_begin_read_from_stdio(&image, file.get()))
+  if (!png_image_begin_read_from_stdio(&image, file))
     throw Error(Quoted(path) + " is a damaged PNG image: " + image.message);
   if (image.width == 0 || image.height == 0 ||
       static_cast<std::uint64_t>(image.width) * image.height > kLargestImagePixels)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 #include "ovl/image.h"
@@ -14,6 +15,8 @@ namespace ovl {
 // composited on black. Throws Error naming the file: cannot open, not a PNG
 // image, damaged, too large.
 RgbImage ReadPng(const std::filesystem::path& path);
+// The same from a file open at its start, named `path` in messages.
+RgbImage ReadPng(std::FILE* file, const std::filesystem::path& path);
 
 // The picture as a palette PNG in its screen colours: each DAC level shows
 // as level * 255 / 63, rounded, of its low six bits.

@@ -186,7 +186,7 @@ void FrameWriter::MoveTo(int row, int column, std::string& out) {
 }
 
 void FrameWriter::Update(const std::vector<TermCell>& desired, std::optional<std::pair<int, int>> cursor,
-                         std::string& out) {
+                         std::string& out, std::optional<std::pair<int, int>> rest) {
   if (desired.size() != shown_.size()) return;
   if (!content_known_) {
     out += controls_.sgr0;
@@ -232,6 +232,8 @@ void FrameWriter::Update(const std::vector<TermCell>& desired, std::optional<std
   } else {
     if (cursor_shown_ != false) out += controls_.civis;
     cursor_shown_ = false;
+    if (rest && rest->first >= 0 && rest->first < lines_ && rest->second >= 0 && rest->second < columns_)
+      MoveTo(rest->first, rest->second, out);
   }
 }
 

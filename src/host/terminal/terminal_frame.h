@@ -113,9 +113,11 @@ class FrameWriter {
 
   // Appends to out what makes the terminal show desired (lines x columns
   // cells, rows top first) with its cursor at cursor (row, column) and
-  // shown, or hidden when there is none. Appends nothing when the terminal
-  // shows that already.
-  void Update(const std::vector<TermCell>& desired, std::optional<std::pair<int, int>> cursor, std::string& out);
+  // shown, or hidden when there is none. A hidden cursor is parked at rest
+  // when one is given (where a screen reader's review should land).
+  // Appends nothing when the terminal shows that already.
+  void Update(const std::vector<TermCell>& desired, std::optional<std::pair<int, int>> cursor, std::string& out,
+              std::optional<std::pair<int, int>> rest = std::nullopt);
 
   int lines() const { return lines_; }
   int columns() const { return columns_; }

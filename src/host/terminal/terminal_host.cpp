@@ -656,8 +656,19 @@ void TerminalHost::Draw(const Machine& machine) {
       machine.CursorColumn() < kTextColumns)
     cursor = std::make_pair(top_ + machine.CursorRow(), left_ + machine.CursorColumn());
 
+  // Hidden, the cursor rests where a reader is: the highlighted item, the
+  // line being read, or where the program left its own cursor.
+  std::optional<std::pair<int, int>> rest;
+  if (fits_ && !graphics) {
+    const ReadingPosition& reading = machine.Reading();
+    if (reading.Set() && reading.row < rows && reading.column < kTextColumns)
+      rest = std::make_pair(top_ + reading.row, left_ + reading.column);
+    else if (machine.CursorRow() < rows && machine.CursorColumn() < kTextColumns)
+      rest = std::make_pair(top_ + machine.CursorRow(), left_ + machine.CursorColumn());
+  }
+
   s.out.clear();
-  s.writer.Update(s.desired, cursor, s.out);
+  s.writer.Update(s.desired, cursor, s.out, rest);
   if (s.out.empty()) return;
   WriteWithin(s.tty, s.out.data(), s.out.size(), -1);
 }

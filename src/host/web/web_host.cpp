@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/web/web_keys.h"
 #include "pc/machine.h"
 
 // The page's side (page/run.js puts Module.tobixPage in place before the
@@ -23,6 +24,9 @@ EM_JS(double, tobix_page_now, (), { return Module.tobixPage.now(); });
 EM_JS(double, tobix_page_time_of_day, (), { return Module.tobixPage.timeOfDay(); });
 EM_JS(void, tobix_page_bell, (), { Module.tobixPage.bell(); });
 EM_JS(void, tobix_page_ended, (int status), { Module.tobixPage.ended(status); });
+EM_JS(void, tobix_page_reading, (const char* rows, const char* said), {
+  Module.tobixPage.reading(rows ? UTF8ToString(rows) : null, UTF8ToString(said));
+});
 // clang-format on
 
 namespace pc {
@@ -138,7 +142,20 @@ void WebHost::Present(const Machine& machine) {
   }
 }
 
-void WebHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
+void WebHost::TellReading(const Machine& machine, bool speak, bool whole) {
+  const std::string said = whole ? narrator_.ReadAll(machine) : narrator_.Follow(machine, speak);
+  if (!speak && !whole) return;
+  std::vector<std::string> rows = ReadableRows(machine);
+  const bool rows_changed = rows != read_rows_;
+  if (!rows_changed && said.empty()) return;
+  std::string joined;
+  for (const std::string& row : rows) (joined += row) += '\n';
+  read_rows_ = std::move(rows);
+  tobix_page_reading(rows_changed ? joined.c_str() : nullptr, said.c_str());
+}
+
+void WebHost::Wait(Machine& machine, WaitReason reason, int timeout_ms) {
+  TellReading(machine, ScreenNarrator::WorthSpeaking(reason, timeout_ms));
   const uint64_t before = machine.InputEvents();
   const bool forever = timeout_ms < 0;
   const uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(std::max(timeout_ms, 0));
@@ -169,6 +186,16 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int tobix_key_down(const char* key, const char* code, unsigned modifiers) {
   if (!pc::ActiveHost) return 0;
   return pc::ActiveHost->input().KeyDown(key, code, modifiers) ? 1 : 0;
+}
+
+// The page's key for hearing the whole screen again.
+EMSCRIPTEN_KEEPALIVE void tobix_read_screen() {
+  if (pc::ActiveHost && pc::HasCurrent()) pc::ActiveHost->TellReading(pc::Current(), true, true);
+}
+
+// Whether the program would take the key from the browser; gives it no key.
+EMSCRIPTEN_KEEPALIVE int tobix_key_taken(const char* key, const char* code, unsigned modifiers) {
+  return pc::MapWebKeyDown(key, code, modifiers).taken ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void tobix_text(const char* utf8) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/web/web_input.h"
+#include "pc/screen_reading.h"
 #include "pc/host.h"
 #include "pc/renderer.h"
 
@@ -43,6 +44,9 @@ class WebHost : public Host {
   int TimerFloorMs() const override { return 4; }
 
   WebInput& input() { return input_; }
+  // Sends the page the screen's text and what is new on it to be said;
+  // with `whole`, the whole screen to be read again.
+  void TellReading(const Machine& machine, bool speak, bool whole = false);
   int frame_width() const { return frame_.width; }
   int frame_height() const { return frame_.height; }
 
@@ -55,6 +59,8 @@ class WebHost : public Host {
   };
 
   WebInput input_;
+  ScreenNarrator narrator_;    // what the page's live region says
+  std::vector<std::string> read_rows_;  // the page's text copy of the screen, as last sent
   RgbImage frame_;            // what the canvas shows (without the cursor)
   RgbImage next_;             // the frame being rendered
   std::vector<uint8_t> rgba_;  // frame_ as the canvas takes it

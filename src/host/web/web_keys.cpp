@@ -83,6 +83,9 @@ WebKeyDown MapWebKeyDown(std::string_view key, std::string_view code, unsigned m
   // Fullscreen (as the window's F11), reload and the developer tools: keys
   // the program gives no meaning.
   if (key == "F11" || key == "F5" || key == "F12") return {};
+  // The page's own keys, which the program never uses: F2 reads the screen
+  // again, F4 moves to the page's controls.
+  if ((key == "F2" || key == "F4") && !ctrl && !alt && !shift) return {std::nullopt, true};
 
   if ((key == "Pause" || key == "Cancel") && ctrl) return {Press(Key::Break), true};
   for (const NamedKey& named : kNamedKeys) {
@@ -130,7 +133,7 @@ std::string WebKeyTableModule() {
   std::string out = "// Made from the program's key mapping when the site is built.\n";
   out += "export const NAMED = {\n";
   for (const NamedKey& named : kNamedKeys) entry(out, named.name, mask(named.name, named.name));
-  for (std::string_view name : {"Pause", "Cancel", "F5", "F11", "F12"}) entry(out, name, mask(name, name));
+  for (std::string_view name : {"Pause", "Cancel", "F2", "F4", "F5", "F11", "F12"}) entry(out, name, mask(name, name));
   out += "};\nexport const PLACES = {\n";
   // A key that is neither named nor one character: only its place counts.
   constexpr std::string_view kNoCharacter = "Unidentified";

@@ -1,5 +1,6 @@
-// Keys of the web host: the browser's keydown and text events turned into
-// the key events of the virtual PC. Pure: no page and no browser state.
+// Keys of the web host: the browser's keydown events turned into the key
+// events of the virtual PC (the text of input and paste events goes through
+// pc::TypedText). Pure: no page and no browser state.
 //
 // A keydown names the key twice: `key`, what the layout makes of it (a key
 // name such as "ArrowUp" or "F3", or the character typed), and `code`, the

@@ -6,6 +6,10 @@
 
 #include "host/window/window_host.h"
 
+// Read from the file by the program before it loads the module.
+[[gnu::section(TOBIX_WINDOW_IDENTITY_SECTION), gnu::used]] constexpr pc::WindowModuleIdentity kIdentity =
+    pc::MakeWindowModuleIdentity();
+
 extern "C" {
 
 bool tobix_window_available(char* reason, std::size_t size) {

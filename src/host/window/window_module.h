@@ -5,17 +5,23 @@
 // the module reaches the program's machine through the calls the program
 // binds (machine_calls.h) and carries the rest of what it needs itself (the
 // renderer, the icon, PNG output, the code page and key conversions).
+//
+// Both sides are built from this header and the virtual PC's, and must
+// agree on them: a module from another build (a member added to the
+// machine, a virtual to the host) would crash the program. The module
+// carries its identity in a section of its own, which the program reads
+// from the file and compares with its own before loading it.
 #pragma once
 
 #include <cstddef>
 
-namespace pc {
-class Host;
-}
+#include "pc/host.h"
+#include "pc/machine.h"
 
-// The module's file name, and its entry points.
+// The module's file name, its entry points and its identity's section.
 #define TOBIX_WINDOW_MODULE_FILE "tobix-window.so"
 #define TOBIX_WINDOW_BIND_ENTRY "tobix_window_bind"
+#define TOBIX_WINDOW_IDENTITY_SECTION ".tobix_window_id"
 #define TOBIX_WINDOW_AVAILABLE_ENTRY "tobix_window_available"
 #define TOBIX_WINDOW_HOST_ENTRY "tobix_window_host_new"
 
@@ -43,3 +49,39 @@ TOBIX_WINDOW_ENTRY bool tobix_window_available(char* reason, std::size_t size);
 using TobixWindowHostNewFn = pc::Host* (*)();
 TOBIX_WINDOW_ENTRY pc::Host* tobix_window_host_new();
 }
+
+namespace pc {
+
+// The build's identity as text: the virtual PC headers' hash (taken by the
+// build), the sizes of the objects both sides share, and the compiler.
+struct WindowModuleIdentity {
+  char text[256];
+};
+
+constexpr WindowModuleIdentity MakeWindowModuleIdentity() {
+  WindowModuleIdentity identity{};
+  std::size_t n = 0;
+  auto put = [&](const char* s) {
+    while (*s && n + 1 < sizeof identity.text) identity.text[n++] = *s++;
+  };
+  auto put_number = [&](std::size_t value) {
+    char digits[24] = {};
+    int count = 0;
+    do digits[count++] = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
+    while (count > 0 && n + 1 < sizeof identity.text) identity.text[n++] = digits[--count];
+  };
+  put("tobix-window ");
+  put(TOBIX_WINDOW_INTERFACE_HASH);
+  put(" machine ");
+  put_number(sizeof(Machine));
+  put(" config ");
+  put_number(sizeof(MachineConfig));
+  put(" host ");
+  put_number(sizeof(Host));
+  put(" compiler ");
+  put(__VERSION__);
+  return identity;
+}
+
+}  // namespace pc

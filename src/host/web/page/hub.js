@@ -5,9 +5,14 @@
 //   lastShowAt, cursor.
 // - onScreenChanged: told after every change of the screen, with
 //   { what: 'show', x, y, w, h } (a drawn rectangle of the frame, in pixels),
-//   { what: 'cursor', visible, x, y, height } or { what: 'state', state }.
+//   { what: 'cursor', visible, x, y, height }, { what: 'blink' } (the cursor's
+//   phase changed), { what: 'state', state } or { what: 'text', rows, said }
+//   (the screen's rows as text, null when they are as before, and what is
+//   new on it to be said).
 // - addControl: a button or switch of a module in the controls area beside
 //   the screen.
+// - onIdle: told once, the first time the program waits for input without
+//   a time limit (its main menu is complete and idle).
 // - say: the one status line under the screen.
 export const view = window.tobix = {
   state: 'loading', status: null, shows: 0, firstShowAt: 0, lastShowAt: 0,
@@ -46,4 +51,18 @@ const statusLine = document.getElementById('status');
 
 export function say(text) {
   statusLine.textContent = text;
+}
+
+const idleListeners = [];
+let idleTold = false;
+
+export function onIdle(listener) {
+  if (idleTold) listener();
+  else idleListeners.push(listener);
+}
+
+export function programIdle() {
+  if (idleTold) return;
+  idleTold = true;
+  for (const listener of idleListeners.splice(0)) listener();
 }

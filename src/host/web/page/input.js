@@ -2,9 +2,9 @@
 // needed), paste, the on-screen keyboard's hidden field, the mouse and the
 // finger on the canvas, and the row of on-screen keys.
 import { clock } from './clock.js';
-import { view } from './hub.js';
+import { insideCursorWindow } from './answer_window.js';
 import { ended, keyDown, pointer, startAgain, typeText } from './run.js';
-import { CELL_HEIGHT, canvas, framePoint } from './screen.js';
+import { canvas, framePoint } from './screen.js';
 import { unlockAudio } from './sound.js';
 
 const LONG_PRESS_MS = 500;
@@ -30,8 +30,9 @@ function listenToKeys() {
       }
       return;
     }
-    // An input method composes text: it arrives as input events.
-    if (event.isComposing || event.keyCode === 229) return;
+    // An input method composes text, and on-screen keyboards send keys
+    // without names: both arrive as input events on the hidden field.
+    if (event.isComposing || event.keyCode === 229 || event.key === 'Unidentified') return;
     if (keyDown(event.key, event.code, modifiersOf(event))) event.preventDefault();
   }, true);
 
@@ -43,19 +44,52 @@ function listenToKeys() {
 }
 
 // The on-screen keyboard types into a hidden field; a blank kept in it lets
-// a Backspace be seen even when nothing was typed.
+// a Backspace be seen even when nothing was typed. Input methods (composing
+// keyboards, predictive text, swipe typing) change the field many times for
+// one word: nothing is taken while they compose, and the committed text is
+// read from the field once the composition has ended, after the browser's
+// own handling of it (which some engines finish with one more input event).
 const KEEP = ' ';
+let composing = false;
+
+function resetField() {
+  textInput.value = KEEP;
+  textInput.setSelectionRange(KEEP.length, KEEP.length);
+}
+
+function takeFieldText() {
+  const value = textInput.value;
+  resetField();
+  typeText(value.startsWith(KEEP) ? value.slice(KEEP.length) : value);
+}
 
 function listenToTextField() {
-  textInput.value = KEEP;
-  textInput.addEventListener('input', (event) => {
-    const value = textInput.value;
-    if (event.inputType === 'deleteContentBackward' || value.length < KEEP.length) {
+  resetField();
+  textInput.addEventListener('compositionstart', () => { composing = true; });
+  textInput.addEventListener('compositionend', () => {
+    composing = false;
+    clock.after(0, () => { if (!composing) takeFieldText(); }, 'input');
+  });
+  // Backspace and Enter of on-screen keyboards, which send no key codes.
+  textInput.addEventListener('beforeinput', (event) => {
+    if (composing || event.isComposing) return;
+    if (event.inputType === 'deleteContentBackward') {
+      event.preventDefault();
       keyDown('Backspace', 'Backspace', 0);
-    } else {
-      typeText(value.startsWith(KEEP) ? value.slice(KEEP.length) : value);
+    } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+      event.preventDefault();
+      keyDown('Enter', 'Enter', 0);
     }
-    textInput.value = KEEP;
+  });
+  textInput.addEventListener('input', (event) => {
+    if (composing || event.isComposing || event.inputType === 'insertCompositionText') return;
+    // A deletion that could not be held back: the blank is gone.
+    if (event.inputType === 'deleteContentBackward' || textInput.value.length < KEEP.length) {
+      keyDown('Backspace', 'Backspace', 0);
+      resetField();
+      return;
+    }
+    takeFieldText();
   });
 }
 
@@ -75,9 +109,9 @@ function endTouch(event, tapped) {
   } else if (tapped) {
     pointer(at.x, at.y, LEFT);
     pointer(at.x, at.y, 0);
-    // A tap on the answer line brings up the on-screen keyboard.
-    const cursor = view.cursor;
-    if (cursor.visible && Math.floor(at.y / CELL_HEIGHT) === Math.floor(cursor.y / CELL_HEIGHT)) raiseKeyboard();
+    // A tap in the window that holds the answer line brings up the
+    // on-screen keyboard.
+    if (insideCursorWindow(at)) raiseKeyboard();
   }
 }
 
@@ -132,12 +166,21 @@ function listenToPointer() {
   });
 }
 
-// The row of on-screen keys, on touch screens.
+export const touchScreen = matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window;
+
+// The row of on-screen keys, on touch screens, with a button that brings up
+// the on-screen keyboard.
 function listenToTouchKeys() {
-  if (matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window) touchKeys.hidden = false;
+  if (touchScreen) {
+    touchKeys.hidden = false;
+    document.body.classList.add('touch');
+  }
+  // Focus in the click itself: a browser brings up its keyboard only for a
+  // focus the learner's own action gave.
+  document.getElementById('keyboard-button').addEventListener('click', raiseKeyboard);
   touchKeys.addEventListener('pointerdown', (event) => {
     const button = event.target.closest('button');
-    if (!button) return;
+    if (!button || !button.dataset.key) return;
     event.preventDefault();  // keeps the focus (and the on-screen keyboard) where it is
     unlockAudio();
     if (ended()) {

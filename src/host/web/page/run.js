@@ -7,12 +7,13 @@
 // tobixPointer, then wakes a waiting program. While the program waits the
 // page runs nothing but the cursor's blink timer.
 import { clock } from './clock.js';
-import { view, say, setState } from './hub.js';
+import { programIdle, say, screenChanged, setState, view } from './hub.js';
 import { keptWhileLoading } from './keys.js';
-import { programStarted } from './pictures.js';
+import { fetchFile, programStarted } from './pictures.js';
 import * as screen from './screen.js';
 import { bell } from './sound.js';
 import { speak } from './speech.js';
+import { newVersionWaiting } from './worker.js';
 
 const params = new URLSearchParams(location.search);
 const programArguments = params.get('rows') === '50' ? ['--rows=50'] : [];
@@ -48,6 +49,7 @@ function pageFor(thisRun) {
     cursor: screen.showCursor,
     wait(timeout) {
       thisRun.ready = true;
+      if (timeout < 0) programIdle();
       for (const input of thisRun.pending.splice(0)) input(thisRun.module);
       return new Promise((resolve) => {
         thisRun.wake = resolve;
@@ -61,6 +63,12 @@ function pageFor(thisRun) {
     },
     bell,
     speak,  // English words to say (speech.js)
+    // The screen's rows as text (null when they are as before) and what is
+    // new on it to be said.
+    reading(rows, said) {
+      if (run === thisRun) screenChanged({ what: 'text', rows, said });
+    },
+    fetchFile: (path) => fetchFile(thisRun.module, path),
     ended(status) {
       if (run !== thisRun) return;
       screen.stopBlink();
@@ -118,6 +126,14 @@ export function ended() {
   return view.state === 'ended';
 }
 
+// After the end: a new run, with the new version when one is installed.
 export function startAgain() {
-  if (ended()) start();
+  if (!ended()) return;
+  if (newVersionWaiting()) location.reload();
+  else start();
+}
+
+// The whole screen said again (the page's key for it).
+export function readScreen() {
+  if (run && run.ready && run.module && view.state === 'running') run.module.tobixReadScreen();
 }

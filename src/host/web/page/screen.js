@@ -7,9 +7,18 @@ export const CELL_WIDTH = 8;
 export const CELL_HEIGHT = 16;
 const BLINK_HALF_PERIOD_MS = 267;  // the cursor's, as the renderer's
 
+// The frame at one pixel a pixel (what the program drew), and the canvas
+// on the page, which shows it at a whole multiple: `scale` device pixels a
+// frame pixel, drawn without smoothing.
 export const canvas = document.getElementById('screen');
-const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+const shown = canvas.getContext('2d', { alpha: false });
+export const frameCanvas = document.createElement('canvas');
+frameCanvas.width = canvas.width;
+frameCanvas.height = canvas.height;
+const context = frameCanvas.getContext('2d', { alpha: false, willReadFrequently: true });
+view.frameCanvas = frameCanvas;
 const stage = document.getElementById('stage');
+let scale = 1;
 
 let frame = null;       // the program's frame: its memory, where in it, its size
 let cursor = null;      // the drawn cursor: where, its colour, its cell's dark phase
@@ -32,14 +41,21 @@ function frameImage() {
   return new ImageData(bytes, frame.width, frame.height);
 }
 
+// The frame's rectangle onto the page's canvas.
+function present(x, y, w, h) {
+  shown.imageSmoothingEnabled = false;
+  shown.drawImage(frameCanvas, x, y, w, h, x * scale, y * scale, w * scale, h * scale);
+}
+
 export function show(heap, pointer, width, height, x, y, w, h) {
-  if (canvas.width !== width || canvas.height !== height) {
-    canvas.width = width;
-    canvas.height = height;
+  if (frameCanvas.width !== width || frameCanvas.height !== height) {
+    frameCanvas.width = width;
+    frameCanvas.height = height;
     layout();
   }
   frame = { heap, pointer, width, height };
   context.putImageData(frameImage(), 0, 0, x, y, w, h);
+  present(x, y, w, h);
   const now = performance.now();
   if (!view.shows) view.firstShowAt = now;
   view.shows += 1;
@@ -50,7 +66,10 @@ export function show(heap, pointer, width, height, x, y, w, h) {
 export function showCursor(heap, visible, x, y, height, rgb) {
   if (frame) frame.heap = heap;
   const old = cursor;
-  if (old && frame) context.putImageData(frameImage(), 0, 0, old.x, old.y, CELL_WIDTH, old.height);
+  if (old && frame) {
+    context.putImageData(frameImage(), 0, 0, old.x, old.y, CELL_WIDTH, old.height);
+    present(old.x, old.y, CELL_WIDTH, old.height);
+  }
   stopBlink();
   cursor = null;
   view.cursor = { visible: !!visible, x, y, height };
@@ -77,6 +96,8 @@ function blink() {
   } else {
     context.putImageData(cursor.dark, cursor.x, cursor.y);
   }
+  present(cursor.x, cursor.y, CELL_WIDTH, cursor.height);
+  screenChanged({ what: 'blink' });
   const next = BLINK_HALF_PERIOD_MS - (now % BLINK_HALF_PERIOD_MS) + 1;
   blinkTimer = clock.after(next, blink, 'blink');
 }
@@ -85,31 +106,58 @@ function blink() {
 export function framePoint(event) {
   const box = canvas.getBoundingClientRect();
   return {
-    x: Math.floor((event.clientX - box.left) * canvas.width / box.width),
-    y: Math.floor((event.clientY - box.top) * canvas.height / box.height),
+    x: Math.floor((event.clientX - box.left) * frameCanvas.width / box.width),
+    y: Math.floor((event.clientY - box.top) * frameCanvas.height / box.height),
   };
 }
 
-// The canvas as large as whole multiples of the frame allow (in device
-// pixels), or shrunk with its proportions kept when even one does not fit.
+// The canvas as large as the stage allows, its shape kept. Where a whole
+// multiple of the frame (in device pixels) fills it, the frame is shown at
+// that multiple, pixel for pixel; otherwise it is drawn at the next whole
+// multiple up and the browser scales that down smoothly, so that every
+// pixel row of the frame comes out the same height.
 export function layout() {
   const ratio = window.devicePixelRatio || 1;
   const width = stage.clientWidth, height = stage.clientHeight;
-  const scale = Math.floor(Math.min(width * ratio / canvas.width, height * ratio / canvas.height));
-  let cssWidth, cssHeight;
-  if (scale >= 1) {
-    cssWidth = canvas.width * scale / ratio;
-    cssHeight = canvas.height * scale / ratio;
-  } else {
-    const fit = Math.min(width / canvas.width, height / canvas.height);
-    cssWidth = canvas.width * fit;
-    cssHeight = canvas.height * fit;
+  const frameWidth = frameCanvas.width, frameHeight = frameCanvas.height;
+  let fit = Math.min(width * ratio / frameWidth, height * ratio / frameHeight);  // device pixels a frame pixel
+  if (!(fit > 0)) return;
+  if (fit >= 1 && fit - Math.floor(fit) < 0.01) fit = Math.floor(fit);
+  const wanted = Math.max(1, Math.ceil(fit));
+  if (wanted !== scale || canvas.width !== frameWidth * wanted || canvas.height !== frameHeight * wanted) {
+    scale = wanted;
+    canvas.width = frameWidth * scale;
+    canvas.height = frameHeight * scale;
+    present(0, 0, frameWidth, frameHeight);
   }
-  canvas.style.width = cssWidth + 'px';
-  canvas.style.height = cssHeight + 'px';
+  canvas.style.width = Math.floor(frameWidth * fit) / ratio + 'px';
+  canvas.style.height = Math.floor(frameHeight * fit) / ratio + 'px';
+  canvas.classList.toggle('exact', fit === scale);
+  view.layout = { cssWidth: Math.floor(frameWidth * fit) / ratio, cssHeight: Math.floor(frameHeight * fit) / ratio,
+    ratio, scale, exact: fit === scale };
 }
 
+// Laid out again whenever the stage changes size (a resize, a turn of the
+// phone, fullscreen, a line of the page coming or going) and whenever the
+// density changes (another monitor, the browser's zoom).
 export function followLayout() {
+  new ResizeObserver(() => layout()).observe(stage);
+  // The canvas's size in device pixels changes with the density alone
+  // where the engine reports it (Chromium); elsewhere the media query below.
+  try {
+    new ResizeObserver(() => {
+      if (view.layout && view.layout.ratio !== window.devicePixelRatio) layout();
+    }).observe(canvas, { box: 'device-pixel-content-box' });
+  } catch (error) {
+    console.info('density changes followed by media query only:', error.message);
+  }
+  const followDensity = () => {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      layout();
+      followDensity();
+    }, { once: true });
+  };
+  followDensity();
   window.addEventListener('resize', layout);
   layout();
 }

@@ -1,8 +1,43 @@
-// The service worker, which keeps the site for use without a network.
+// The service worker, which keeps the site for use without a network. It
+// is asked for past the HTTP cache, so that a host's caching headers cannot
+// hold a new build back. When a new build's worker takes over the open page,
+// one line says so, with a button that starts again with it (so does the
+// key or tap that starts the program again after it ends).
+import { onIdle } from './hub.js';
+
+let newVersion = false;
+
+export function newVersionWaiting() {
+  return newVersion;
+}
+
+function announce() {
+  if (newVersion) return;
+  newVersion = true;
+  const line = document.getElementById('update');
+  const button = document.createElement('button');
+  button.textContent = 'Почати з нею';
+  button.addEventListener('click', () => location.reload());
+  line.textContent = 'Встановлено нову версію Tobix. ';
+  line.append(button);
+  line.hidden = false;
+}
+
 export function registerWorker() {
   if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+  const worker = navigator.serviceWorker;
+  // A page the worker did not serve gets its first worker now: that is no news.
+  const hadController = !!worker.controller;
+  worker.addEventListener('controllerchange', () => {
+    if (hadController) announce();
+  });
   window.addEventListener('load', () => {
-    navigator.serviceWorker.register('sw.js')
+    worker.register('sw.js', { updateViaCache: 'none' })
       .catch((error) => console.warn('the page will not work offline: its service worker failed to register:', error));
+  });
+  // What the worker keeps for later, fetched once the main menu is idle.
+  onIdle(() => {
+    worker.ready.then((registration) => registration.active && registration.active.postMessage({ type: 'idle' }))
+      .catch((error) => console.warn('the service worker is not ready:', error));
   });
 }

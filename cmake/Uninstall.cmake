@@ -1,0 +1,30 @@
+# Removes what the last `cmake --install` of a build put in place, by the
+# list it kept (install_manifest.txt), under the same DESTDIR:
+#   cmake -DMANIFEST=build/install_manifest.txt -P cmake/Uninstall.cmake
+# Only the files named there go, and then the directories of our own that
+# they leave empty; nothing else is touched.
+if(NOT MANIFEST OR NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "no install manifest (${MANIFEST}): nothing was installed from this build")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+set(directories "")
+foreach(path IN LISTS installed)
+  set(file "$ENV{DESTDIR}${path}")
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+  endif()
+  get_filename_component(directory "${file}" DIRECTORY)
+  list(APPEND directories "${directory}")
+endforeach()
+list(REMOVE_DUPLICATES directories)
+foreach(directory IN LISTS directories)
+  get_filename_component(name "${directory}" NAME)
+  if(name MATCHES "^tobix(-window)?$" AND IS_DIRECTORY "${directory}")
+    file(GLOB left "${directory}/*")
+    if(NOT left)
+      message(STATUS "Removing ${directory}")
+      file(REMOVE_RECURSE "${directory}")
+    endif()
+  endif()
+endforeach()

@@ -1,0 +1,56 @@
+// The host a run of the program is shown on: the one place that knows this
+// build's hosts (host_choice_native.cpp, host_choice_web.cpp).
+//
+// The host is chosen and made on the run's first call to it (a clock, the
+// mouse, the bell, showing or waiting), so a run that writes only to
+// standard output (the listing, the usage text, --help, --version) never
+// takes a terminal, loads the window module or connects to a display.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pc/host.h"
+#include "shell/platform_options.h"
+
+class HostOnDemand : public pc::Host {
+ public:
+  HostOnDemand() = default;
+  HostOnDemand(const HostOnDemand&) = delete;
+  HostOnDemand& operator=(const HostOnDemand&) = delete;
+
+  void Present(const pc::Machine& machine) override { Made().Present(machine); }
+  void Wait(pc::Machine& machine, pc::WaitReason reason, int timeout_ms) override {
+    Made().Wait(machine, reason, timeout_ms);
+  }
+  uint64_t MonotonicMs() override { return Made().MonotonicMs(); }
+  uint32_t TimeOfDayMs() override { return Made().TimeOfDayMs(); }
+  void Bell() override { Made().Bell(); }
+  bool HasMouse() const override { return const_cast<HostOnDemand*>(this)->Made().HasMouse(); }
+
+  // Gives back what the host took (the terminal's modes); then why the
+  // screen could not be shown: empty when it was, or was never needed.
+  virtual std::string Release();
+  // What the user can do instead, said after why (may be empty).
+  virtual std::string Remedy() const { return {}; }
+  // The run is over with this status.
+  virtual void Ended(int) {}
+
+ protected:
+  // The host for the run, or null with *why saying why there is none.
+  virtual std::unique_ptr<pc::Host> Make(std::string* why) = 0;
+  bool made() const { return host_ != nullptr; }
+
+ private:
+  pc::Host& Made();
+  std::unique_ptr<pc::Host> host_;
+  class NoScreen* no_screen_ = nullptr;
+};
+
+struct HostChoice {
+  std::unique_ptr<HostOnDemand> host;  // null when the display asked for cannot be had in this build
+  std::string error;                   // then why, for the usage message
+};
+
+// This build's host for the display the command line asked for.
+HostChoice ChooseHost(DisplayChoice display);

@@ -1,0 +1,203 @@
+'use strict';
+// The page for learners who listen to it or use no mouse: the live region
+// says each step of the main flows in the screen's own words, the
+// accessibility tree holds the current window's text, axe-core finds no
+// WCAG 2.2 A or AA fault in any main state, and the keyboard alone reaches
+// the picture chooser, chooses a file and comes back to the screen.
+//
+// The program runs on a clock whose timed waits pass at once.
+const assert = require('assert');
+const fs = require('fs');
+const path = require('path');
+const { test, before, after } = require('node:test');
+const web = require('./web_support');
+
+const AXE = path.join(path.dirname(require.resolve(path.join(
+  process.env.TOBIX_WEB_MODULES || path.join(__dirname, '../../build/web-test/node_modules'), 'axe-core'))), 'axe.min.js');
+const WCAG_22_A_AA = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22a', 'wcag22aa'];
+const TIMEOUT = { timeout: 20000, interval: 10 };
+
+let session;
+before(async () => { session = await web.launch(); });
+after(async () => { await session.close(); });
+
+// What the live region says now, one line of the screen a sentence (the
+// region says them as one paragraph).
+const spoken = (page) => page.evaluate(() => document.getElementById('reading').textContent);
+
+async function waitSaid(page, what, probe) {
+  return web.waitUntil(what, async () => {
+    const said = await spoken(page);
+    return probe(said) ? said : null;
+  }, TIMEOUT);
+}
+
+async function violations(page, state) {
+  if (!(await page.evaluate(() => !!window.axe))) await page.addScriptTag({ path: AXE });
+  const result = await page.evaluate((tags) => axe.run(document, { runOnly: { type: 'tag', values: tags } }),
+    WCAG_22_A_AA);
+  const found = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  assert.deepStrictEqual(found, [], `axe in ${state}`);
+}
+
+// Every name and value in Chromium's accessibility tree, joined.
+async function accessibilityTree(page) {
+  const cdp = await page.createCDPSession();
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  await cdp.detach();
+  return nodes;
+}
+async function accessibleText(page) {
+  const nodes = await accessibilityTree(page);
+  return nodes.map((n) => [n.name && n.name.value, n.value && n.value.value].filter(Boolean).join(' ')).join('\n');
+}
+
+async function press(page, key, modifier) {
+  if (modifier) await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  if (modifier) await page.keyboard.up(modifier);
+}
+
+test('the live region says each step; the tree holds the window; axe finds nothing', async () => {
+  const page = await web.openPage(session, { warp: true });
+  const english = new Map(web.wordPairs().map(([en, uk]) => [uk, en]));
+
+  let said = await waitSaid(page, 'the main menu', (s) => s.includes('Головне меню') && s.includes('1 з 5'));
+  assert.match(said, /Знайомство зі словником, навчання\., 1 з 5/);
+  assert.strictEqual(await page.evaluate(() => document.getElementById('reading').closest('[lang]').lang), 'uk');
+  await violations(page, 'the main menu');
+  // The screen: named, described, and where the keys go from the start.
+  const screenNode = (await accessibilityTree(page)).find((n) => n.name && n.name.value === 'Екран програми Tobix');
+  assert.ok(screenNode, 'no node for the screen');
+  assert.strictEqual(screenNode.name.value, 'Екран програми Tobix');
+  assert.match(screenNode.description.value, /F2 — прочитати весь екран знову; F4 — до елементів сторінки/);
+  // Tab takes the focus to it (keys reach the program wherever it is).
+  await press(page, 'Tab');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'text-input');
+  const tree = await accessibleText(page);
+  for (const item of ['Головне меню', 'Знайомство зі словником, навчання.', 'Вихід із програми.'])
+    assert.ok(tree.includes(item), `not in the accessibility tree: ${item}`);
+
+  await press(page, 'ArrowDown');
+  said = await waitSaid(page, 'item 2', (s) => s.includes('2 з 5'));
+  assert.strictEqual(said, 'Практика, перевірка знань, клавіатурний тренінг., 2 з 5.');
+
+  // Practice: the question, a right, a wrong and a hinted answer.
+  await press(page, 'Enter');
+  const QUESTION = /на англійську мову слово '([^']*)'\./;
+  said = await waitSaid(page, 'the first question', (s) => QUESTION.test(s));
+  assert.match(said, /^Практика\. /);
+  await violations(page, 'practice');
+  let word = said.match(QUESTION)[1];
+  assert.ok(english.has(word), `not a word of the list: ${word}`);
+  assert.ok((await accessibleText(page)).includes(`Перекладіть на англійську мову слово '${word}'.`),
+    'the question is not in the accessibility tree');
+  // English words are marked as English.
+  const marked = await page.evaluate(() => [...document.querySelectorAll('#screen-text [lang=en]')]
+    .map((e) => e.textContent));
+  assert.ok(marked.includes('Ctrl') && marked.includes('Esc'), JSON.stringify(marked));
+
+  await page.keyboard.type(english.get(word));
+  await press(page, 'Enter');
+  said = await waitSaid(page, 'a right answer', (s) => s.startsWith('Правильно:'));
+  word = said.match(QUESTION)[1];
+
+  await page.keyboard.type('zzz');
+  await press(page, 'Enter');
+  said = await waitSaid(page, 'a wrong answer', (s) => s.startsWith('Помилково:'));
+  assert.ok(said.includes(`Була помилка в слові: ${word} (${english.get(word)}, а не 'zzz')`), said);
+  word = said.match(QUESTION)[1];
+
+  await press(page, 'F1', 'Control');
+  said = await waitSaid(page, 'the hint', (s) => s === `${english.get(word)}.`);
+  await press(page, 'Enter');
+  said = await waitSaid(page, 'a hinted answer', (s) => s.startsWith('Правильно: Підказок:'));
+
+  // The end of practice: the results window.
+  await press(page, 'Escape');
+  said = await waitSaid(page, 'the results', (s) => !QUESTION.test(s) && s.includes('3'));
+  await violations(page, 'the results window');
+  await press(page, 'Enter');
+  await waitSaid(page, 'the menu again', (s) => s.includes('2 з 5'));
+
+  // The about window.
+  await press(page, 'F1');
+  said = await waitSaid(page, 'the about window', (s) => s.includes('Tobix 1.09g'));
+  await violations(page, 'the about window');
+  await press(page, 'Enter');
+  await waitSaid(page, 'the menu after the about window', (s) => s.includes('4 з 5'));
+
+  // The test: a typed question, then the choices, then the mark.
+  await press(page, 'ArrowUp');
+  await waitSaid(page, 'item 3', (s) => s.includes('3 з 5'));
+  await press(page, 'Enter');
+  said = await waitSaid(page, 'a test question', (s) => QUESTION.test(s) && s.includes('Контрольна робота'));
+  assert.ok(said.includes('ганебне тікання'), said);
+  const answers = [];
+  for (let n = 0; n < 168; n++) answers.push('x', 'Enter');
+  await web.sendKeys(page, answers);
+  const CHOICE = /Слово '([^']*)' перекладається як:/;
+  said = await waitSaid(page, 'the choice phase', (s) => CHOICE.test(s));
+  assert.match(said, /, 1 з 11\. /);
+  assert.ok(said.includes('Enter — вибрати'), said);
+  // All eleven translations are said, and the first one again with its place.
+  // The eleven translations, as the screen's text copy has them (rows 12..22).
+  const choices = await page.evaluate(() =>
+    [...document.querySelectorAll('#screen-text div')].slice(11, 22).map((row) => row.textContent));
+  assert.strictEqual(choices.filter(Boolean).length, 11, JSON.stringify(choices));
+  for (const choice of choices) assert.ok(said.includes(`${choice}.`), `${choice} not said: ${said}`);
+  assert.ok(said.includes(`${choices[0]}, 1 з 11.`), said);
+  await violations(page, 'the choice phase');
+  await press(page, 'ArrowDown');
+  said = await waitSaid(page, 'the second choice', (s) => s.endsWith('2 з 11.'));
+  assert.strictEqual(said, `${choices[1]}, 2 з 11.`);
+  for (let n = 0; n < 169; n++) {
+    const before = await spoken(page);
+    await press(page, 'Enter');
+    if (n < 168) await waitSaid(page, `choice ${n + 2}`, (s) => s !== before && CHOICE.test(s));
+  }
+  said = await waitSaid(page, 'the mark', (s) => s.includes('Ваша оцінка'));
+  assert.match(said, /Зроблено помилок: \d+/);
+  assert.match(said, /Ваша оцінка : \d\.\d/);
+  await violations(page, 'the mark');
+  assert.deepStrictEqual(page.errors, []);
+});
+
+test('F2 reads the screen again; F4 to the controls, the picture chooser, and back', async () => {
+  const page = await web.openPage(session, { warp: true });
+  await waitSaid(page, 'the main menu', (s) => s.includes('1 з 5'));
+  await page.evaluate(() => { document.querySelector('#reading').replaceChildren(); });
+  await press(page, 'F2');
+  const again = await waitSaid(page, 'the screen again', (s) => s.length > 0);
+  assert.ok(again.startsWith('Навчання англійському, поповнення словникового запасу. Головне меню.'), again);
+
+  await press(page, 'F4');
+  const focused = () => page.evaluate(() => {
+    const e = document.activeElement;
+    return e ? e.id || e.tagName : null;
+  });
+  assert.strictEqual(await focused(), 'ovl-file');
+  // The focus is visible on the chooser's label.
+  const outline = await page.evaluate(() => getComputedStyle(document.querySelector('footer label')).outlineStyle);
+  assert.strictEqual(outline, 'solid');
+  // Keys now are the page's: Tab and arrows do not reach the program.
+  await press(page, 'ArrowDown');
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  assert.strictEqual(await web.menuItem(page), 1, 'a key reached the program from the controls');
+
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 5000 }), press(page, ' ')]);
+  await chooser.accept([web.PICTURE_FILE]);
+  await web.waitUntil('the file taken', async () =>
+    (await page.evaluate(() => document.getElementById('status').textContent)).includes('tobix.ovl'), TIMEOUT);
+
+  await press(page, 'Escape');
+  assert.strictEqual(await focused(), 'text-input');
+  await press(page, 'ArrowDown');
+  await waitSaid(page, 'the screen has the keys again', (s) => s.includes('2 з 5'));
+  // F4 there and back again.
+  await press(page, 'F4');
+  assert.strictEqual(await focused(), 'ovl-file');
+  await press(page, 'F4');
+  assert.strictEqual(await focused(), 'text-input');
+  assert.deepStrictEqual(page.errors, []);
+});
