@@ -145,9 +145,16 @@ test('in practice: the right word after a right and a wrong answer and a hint, a
   const firstPage = pairs.slice(0, 8).map(([en]) => en).join(', ');
   await web.waitUntil('the page said', async () => (await said(page)).length === 5, TIMEOUT);
   assert.deepStrictEqual((await said(page)).slice(3).map((u) => u.text), [asked[2], firstPage]);
+  // The same from the row of keys of a touch screen, a page on.
+  await page.keyboard.press('PageDown');
+  await page.evaluate(() => document.querySelector('#touch-keys button[data-key=" "]')
+    .dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, cancelable: true })));
+  const nextPage = pairs.slice(7, 15).map(([en]) => en).join(', ');
+  await web.waitUntil('the next page said', async () => (await said(page)).length === 6, TIMEOUT);
+  assert.strictEqual((await said(page))[5].text, nextPage);
   // Each word cancels what is still being said before it is spoken.
   const log = await page.evaluate(() => window.__log);
-  assert.deepStrictEqual(log, Array(5).fill(['cancel', 'speak']).flat());
+  assert.deepStrictEqual(log, Array(6).fill(['cancel', 'speak']).flat());
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
@@ -191,9 +198,12 @@ test('off by default; the switch turns it on and the next visit keeps it', async
   await nextQuestion(page);
   assert.deepStrictEqual(await said(page), [], 'said with the switch off');
 
+  const spaceKeys = () => page.$$eval('#touch-keys button[data-key=" "]', (keys) => keys.length);
+  assert.strictEqual(await spaceKeys(), 0, 'the row of keys as without speech');
   await page.click('#speech');
   assert.strictEqual((await speechSwitch(page)).checked, 'true');
   assert.strictEqual((await speechSwitch(page)).shown, 'Вимова англійських слів: увімкнено');
+  assert.strictEqual(await spaceKeys(), 1);
   await page.close();
 
   page = await web.openPage(session, { context, before: recordSpeechWithVoices });

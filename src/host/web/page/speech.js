@@ -18,6 +18,9 @@ const synthesis = 'speechSynthesis' in window ? window.speechSynthesis : null;
 let wanted = false;  // what the learner chose
 let voice = null;    // the first British or American English voice
 let button = null, label = null, state = null;
+// On a touch screen, Space for the word list's page, in the row of keys
+// under the screen while speech is on.
+let touchKey = null;
 
 // en-GB and en-US, as browsers write them (en_GB on some Android versions).
 function isEnglishVoice(v) {
@@ -59,6 +62,9 @@ function showState() {
   button.setAttribute('aria-disabled', String(voice === null));
   label.textContent = voice ? LABEL : NO_VOICE;
   state.textContent = voice ? (on() ? ': увімкнено' : ': вимкнено') : '';
+  const touchKeys = document.getElementById('touch-keys');
+  if (on() && touchKeys && !touchKey.isConnected) touchKeys.append(touchKey);
+  if (!on()) touchKey.remove();
 }
 
 export function offerSpeech() {
@@ -68,6 +74,10 @@ export function offerSpeech() {
   button.id = 'speech';
   button.type = 'button';
   button.setAttribute('role', 'switch');
+  touchKey = document.createElement('button');
+  touchKey.dataset.key = ' ';
+  touchKey.textContent = 'Пробіл';
+  touchKey.setAttribute('aria-label', 'Пробіл: вимовити слова сторінки');
   label = document.createElement('span');
   state = document.createElement('span');
   state.setAttribute('aria-hidden', 'true');
