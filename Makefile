@@ -1,8 +1,8 @@
 # Thin wrapper over CMake. `make` builds build/tobix, `make run` starts it,
 # `make test` runs every suite: the unit and scenario suites under
 # AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each fuzz
-# target, the whole program built with clang, then everything in the normal
-# build (warnings are errors in all of them); `make test-fast` the unit and
+# target, a packager's build of the whole program with clang, then
+# everything in the normal build (warnings are errors in all of them); `make test-fast` the unit and
 # scenario suites alone. `make install` installs under PREFIX (and DESTDIR),
 # `make uninstall` removes what it installed, `make deb` makes the Debian
 # package in build/deb.
@@ -30,6 +30,8 @@ MAINTAINER  ?=
 # The test builds: with the tests, and warnings stopping the build.
 TEST_FLAGS := -DTOBIX_TESTS=ON -DTOBIX_WERROR=ON
 DEPS       := TOBIX_BUILD_DIR=$(BUILD) scripts/install-deps.sh
+# A distribution's library directory, as a packager gives it.
+PACKAGED_LIBDIR := lib/$(shell cc -dumpmachine 2>/dev/null || echo unknown)
 
 # Configures the normal build with $(1) besides, builds it, and links its
 # compile_commands.json at the root for editors.
@@ -63,13 +65,13 @@ test:
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOBIX_SANITIZE=ON -DTOBIX_FUZZ=ON $(TEST_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target terminal_input_fuzz picture_file_fuzz
 	@cd $(FUZZ_BUILD) && ctest --output-on-failure -L fuzz
-	@echo "== the program, its window module and tobix-ovl built with clang"
-	@CXX=clang++ cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOBIX_TESTS=OFF -DTOBIX_WERROR=ON >/dev/null
+	@echo "== a packager's build with clang: the program, its window module and tobix-ovl, installed and started"
+	@CXX=clang++ cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOBIX_TESTS=OFF -DTOBIX_WERROR=ON \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=$(PACKAGED_LIBDIR) >/dev/null
 	@cmake --build $(CLANG_BUILD) -j $(JOBS)
-	@$(CLANG_BUILD)/tobix --version && $(CLANG_BUILD)/tobix-ovl --version
-	@test "$$($(CLANG_BUILD)/tobix /dic | wc -l)" -eq 169
-	@if [ -e $(CLANG_BUILD)/tobix-window.so ]; then \
-	  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $(CLANG_BUILD)/tobix --display=window --version >/dev/null; fi
+	@rm -rf $(CLANG_BUILD)/stage
+	@DESTDIR=$(CLANG_BUILD)/stage cmake --install $(CLANG_BUILD) >/dev/null
+	@tests/install/check_staged_program.sh $(CLANG_BUILD)/stage /usr $(PACKAGED_LIBDIR)
 	@echo "== all tests"
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 

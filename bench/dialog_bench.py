@@ -23,13 +23,14 @@ machine; the figures are medians.
     are counted over 1.2 s from the write, so that whatever a program does
     after the key in its own time counts too.
 
-With --before PATH a second tobix (an older build) runs in the same rounds.
+With --before PATH a second tobix (an older build) runs in the same rounds,
+and with --also NAME=PATH any other build (a static C++ runtime, say).
 The goals: tobix's start-up to the first paint at most 1.1 times dialog's,
 its peak memory at most 1.5 times dialog's, its CPU and bytes per move at
 most the least of dialog's and whiptail's. The exit status is 1 when a goal
 is missed.
 
-Usage: dialog_bench.py [PATH-TO-TOBIX] [--before PATH] [--starts N] [--moves N] [--markdown]
+Usage: dialog_bench.py [PATH-TO-TOBIX] [--before PATH] [--also NAME=PATH] [--starts N] [--moves N] [--markdown]
 """
 
 import argparse
@@ -162,6 +163,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("binary", nargs="?", default=os.path.join(HERE, "..", "build", "tobix"))
     parser.add_argument("--before", help="an older tobix to measure in the same rounds")
+    parser.add_argument("--also", action="append", default=[], metavar="NAME=PATH",
+                        help="another tobix build to measure in the same rounds (repeatable)")
     parser.add_argument("--starts", type=int, default=30, help="starts of each program")
     parser.add_argument("--moves", type=int, default=30, help="highlight moves of each program")
     parser.add_argument("--markdown", action="store_true", help="the table in Markdown")
@@ -170,6 +173,9 @@ def main():
     programs = {"tobix": [os.path.abspath(args.binary)]}
     if args.before:
         programs["tobix before"] = [os.path.abspath(args.before)]
+    for also in args.also:
+        name, _, path = also.partition("=")
+        programs[name] = [os.path.abspath(path)]
     for name in ("dialog", "whiptail"):
         path = shutil.which(name)
         if not path:

@@ -108,8 +108,11 @@ if [ "$what" = test ]; then
   need bash-completion  "bash-completion" test -f /usr/share/bash-completion/bash_completion
   need dpkg-dev         "dpkg-dev (dpkg-shlibdeps)" command -v dpkg-shlibdeps
   need lintian          "lintian" command -v lintian
-  # The browser tests: Debian's Chromium, and npm for puppeteer-core.
+  # The browser tests: Debian's Chromium, Firefox and WebKit's WebDriver
+  # (run under Xvfb), and npm for their drivers and axe-core.
   need chromium         "Chromium (/usr/bin/chromium)" test -x /usr/bin/chromium
+  need firefox-esr      "Firefox (/usr/bin/firefox-esr)" test -x /usr/bin/firefox-esr
+  need webkit2gtk-driver "WebKitWebDriver" test -x /usr/bin/WebKitWebDriver
   need npm              "npm" command -v npm
 fi
 
@@ -141,8 +144,8 @@ else
   echo "tobix: going on; CMake builds what it can" >&2
 fi
 
-# The browser tests' puppeteer-core, from npm into the build tree (it
-# downloads no browser: the tests use Debian's Chromium).
+# The browser tests' npm packages, into the build tree (they download no
+# browser: the tests use Debian's), again whenever the lock file changes.
 web_test="${TOBIX_BUILD_DIR:-build}/web-test"
 # Installed again whenever the pinned set changes.
 if [ "$what" = test ] && [ $check_only = no ] &&

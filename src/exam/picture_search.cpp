@@ -1,17 +1,28 @@
 #include "exam/picture_search.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
-void AddOnce(std::vector<std::string>& directories, const std::string& directory) {
-  if (std::find(directories.begin(), directories.end(), directory) == directories.end())
-    directories.push_back(directory);
-}
+// The directories in order, each once; a long XDG_DATA_DIRS costs time in
+// proportion to its length.
+class OrderedDirectories {
+ public:
+  OrderedDirectories() { Add(""); }
+  void Add(const std::string& directory) {
+    if (seen_.insert(directory).second) order_.push_back(directory);
+  }
+  std::vector<std::string> Take() { return std::move(order_); }
+
+ private:
+  std::vector<std::string> order_;
+  std::unordered_set<std::string> seen_;
+};
 
 bool Set(const char* value) { return value != nullptr && *value != '\0'; }
 
@@ -36,19 +47,19 @@ PictureSearchInputs ProcessPictureSearchInputs() {
 
 std::vector<std::string> PictureSearchPath(const PictureSearchInputs& inputs) {
   namespace fs = std::filesystem;
-  std::vector<std::string> directories{""};
+  OrderedDirectories directories;
 
   fs::path program(inputs.program_path);
   if (program.is_absolute() && program.has_parent_path()) {
     fs::path own = program.parent_path();
-    AddOnce(directories, own.string());
-    AddOnce(directories, (own.parent_path() / "share" / "tobix").string());
+    directories.Add(own.string());
+    directories.Add((own.parent_path() / "share" / "tobix").string());
   }
 
   if (Set(inputs.xdg_data_home)) {
-    if (inputs.xdg_data_home[0] == '/') AddOnce(directories, (fs::path(inputs.xdg_data_home) / "tobix").string());
+    if (inputs.xdg_data_home[0] == '/') directories.Add((fs::path(inputs.xdg_data_home) / "tobix").string());
   } else if (Set(inputs.home) && inputs.home[0] == '/') {
-    AddOnce(directories, (fs::path(inputs.home) / ".local" / "share" / "tobix").string());
+    directories.Add((fs::path(inputs.home) / ".local" / "share" / "tobix").string());
   }
 
   std::string_view dirs = Set(inputs.xdg_data_dirs) ? inputs.xdg_data_dirs : "/usr/local/share:/usr/share";
@@ -56,9 +67,9 @@ std::vector<std::string> PictureSearchPath(const PictureSearchInputs& inputs) {
     size_t colon = dirs.find(':');
     std::string_view entry = dirs.substr(0, colon);
     dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
-    if (!entry.empty() && entry[0] == '/') AddOnce(directories, (fs::path(entry) / "tobix").string());
+    if (!entry.empty() && entry[0] == '/') directories.Add((fs::path(entry) / "tobix").string());
   }
 
-  if (!inputs.build_data_dir.empty()) AddOnce(directories, inputs.build_data_dir);
-  return directories;
+  if (!inputs.build_data_dir.empty()) directories.Add(inputs.build_data_dir);
+  return directories.Take();
 }

@@ -1,10 +1,11 @@
 // The host a run of the program is shown on: the one place that knows this
 // build's hosts (host_choice_native.cpp, host_choice_web.cpp).
 //
-// The host is chosen and made on the run's first call to it (a clock, the
-// mouse, the bell, showing or waiting), so a run that writes only to
-// standard output (the listing, the usage text, --help, --version) never
-// takes a terminal, loads the window module or connects to a display.
+// The host is chosen and made when the run first needs it (by default on
+// any call; a build may answer the clocks and the mouse's presence before
+// that), so a run that writes only to standard output (the listing, the
+// usage text, --help, --version) never takes a terminal, loads the window
+// module or connects to a display.
 #pragma once
 
 #include <memory>
@@ -40,9 +41,10 @@ class HostOnDemand : public pc::Host {
   // The host for the run, or null with *why saying why there is none.
   virtual std::unique_ptr<pc::Host> Make(std::string* why) = 0;
   bool made() const { return host_ != nullptr; }
+  // The host, made now if it is not yet.
+  pc::Host& Made();
 
  private:
-  pc::Host& Made();
   std::unique_ptr<pc::Host> host_;
   class NoScreen* no_screen_ = nullptr;
 };

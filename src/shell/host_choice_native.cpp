@@ -1,7 +1,9 @@
 // The hosts of a build for Linux: the terminal, and (when SDL2 was there at
 // build time) a window from the window module.
+#include <time.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <optional>
 
 #include "host/terminal/terminal_host.h"
@@ -18,6 +20,32 @@ namespace {
 class NativeHost : public HostOnDemand {
  public:
   explicit NativeHost(DisplayChoice display) : display_(display) {}
+
+  // The start-up reads the clocks and resets the mouse driver before it
+  // looks at the command line: answered here, as both hosts would, until
+  // the screen is needed (CLOCK_MONOTONIC is both hosts' clock).
+  uint64_t MonotonicMs() override {
+    if (made()) return Made().MonotonicMs();
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1'000'000;
+  }
+  uint32_t TimeOfDayMs() override {
+    if (made()) return Made().TimeOfDayMs();
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    const time_t seconds = now.tv_sec;
+    ::localtime_r(&seconds, &local);
+    return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
+                                 now.tv_nsec / 1'000'000);
+  }
+  bool HasMouse() const override {
+    // A window always has the pointer; the terminal host learns it from
+    // terminfo without taking the terminal.
+    if (!made() && WantsWindow()) return true;
+    return HostOnDemand::HasMouse();
+  }
 
   std::string Release() override {
     if (!terminal_) return HostOnDemand::Release();
@@ -37,10 +65,7 @@ class NativeHost : public HostOnDemand {
  protected:
   std::unique_ptr<pc::Host> Make(std::string* why) override {
 #if TOBIX_HAVE_WINDOW
-    // A desktop launcher starts the program with no controlling terminal.
-    const bool window = display_ == DisplayChoice::Window ||
-                        (display_ == DisplayChoice::Automatic && !pc::TerminalAvailable() && pc::DisplayNamed());
-    if (window) {
+    if (WantsWindow()) {
       std::string failure;
       std::optional<pc::WindowModule> module = pc::LoadWindowModule(&failure);
       if (module && module->Available(&failure)) {
@@ -63,7 +88,20 @@ class NativeHost : public HostOnDemand {
   }
 
  private:
+  // A desktop launcher starts the program with no controlling terminal.
+  bool WantsWindow() const {
+#if TOBIX_HAVE_WINDOW
+    if (!wants_window_)
+      wants_window_ = display_ == DisplayChoice::Window ||
+                      (display_ == DisplayChoice::Automatic && !pc::TerminalAvailable() && pc::DisplayNamed());
+    return *wants_window_;
+#else
+    return false;
+#endif
+  }
+
   DisplayChoice display_;
+  mutable std::optional<bool> wants_window_;
   pc::TerminalHost* terminal_ = nullptr;
 };
 

@@ -10,7 +10,10 @@ the text pointer's cell, clicks menu items as xdotool does (press and
 release at once), resizes the window far beyond the screen to see the
 program's memory stay bounded, measures the program's CPU while it waits
 at practice's answer line with the cursor blinking, and closes the window
-as a desktop does (WM_DELETE_WINDOW) to see the program end with status 0.
+as a desktop does (WM_DELETE_WINDOW) to see the program end with status 0,
+and ends it with SIGTERM and SIGINT. Before that, an X server that takes
+connections and never answers: what needs no screen runs at once, a window
+is given up within a bounded wait, and a signal ends that wait.
 
 Usage: test_window_host.py PATH-TO-TOBIX. Exits 77 (skipped) when Xvfb,
 xdotool, xwd or the window host itself are missing.
@@ -20,6 +23,8 @@ import ctypes
 import ctypes.util
 import os
 import shutil
+import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -352,6 +357,7 @@ def main():
                                    stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
             if probe.returncode != 0 and "built without SDL2" in probe.stderr:
                 skip("this build has no window host (SDL2 was missing when it was built)")
+            check_silent_x_server(program, workdir)
             run(session)
         finally:
             session.stop()
@@ -427,6 +433,8 @@ def run(session):
         fail(f"the program started without a terminal ended with status {status}")
     print("ok: without a terminal the program opened its window")
 
+    check_signals(session)
+
 
 def check_clicks(session, left, top, scale):
     """Clicks whose press and release arrive together, as xdotool makes
@@ -475,6 +483,80 @@ def check_huge_window(session):
     frame, window = session.shot("after a huge resize")
     compare_window_with_frame(window, frame, "after a huge resize")
     print(f"ok: resized to {HUGE}x{HUGE}, the window is {width}x{height} and peak memory {peak} kB")
+
+
+def check_silent_x_server(program, workdir):
+    """An X server that takes connections and never answers (a listening
+    socket that nobody accepts on): what needs no screen runs at once, a
+    window is given up within a bounded wait, and SIGTERM ends the wait."""
+    number = next(n for n in range(150, 250) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+    os.makedirs("/tmp/.X11-unix", exist_ok=True)
+    path = f"/tmp/.X11-unix/X{number}"
+    server = socket.socket(socket.AF_UNIX)
+    server.bind(path)
+    server.listen(64)
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env.update(DISPLAY=f":{number}", LC_ALL="C.UTF-8")
+    try:
+        # (arguments, status, what standard output or error holds, seconds it may take)
+        cases = [
+            (["/dic"], 0, "apple", 3),
+            (["/?"], 0, "/dic", 3),
+            (["--help"], 0, "--display", 3),
+            (["--version"], 0, "tobix ", 3),
+            (["--display=window", "/dic"], 0, "apple", 3),
+            (["--display=window"], 1, "did not answer", 10),
+            ([], 1, "did not answer", 10),
+        ]
+        for arguments, status, says, seconds in cases:
+            start = time.monotonic()
+            try:
+                result = subprocess.run([program, *arguments], cwd=workdir, env=env, stdin=subprocess.DEVNULL,
+                                        capture_output=True, text=True, start_new_session=True, timeout=30)
+            except subprocess.TimeoutExpired:
+                fail(f"with an X server that does not answer, tobix {' '.join(arguments)} hung")
+            took = time.monotonic() - start
+            if result.returncode != status or says not in result.stdout + result.stderr or took > seconds:
+                fail(f"with an X server that does not answer, tobix {' '.join(arguments)} ended with status "
+                     f"{result.returncode} after {took:.1f} s (wanted {status} within {seconds} s, "
+                     f"saying {says!r}): {result.stderr.strip()}")
+        print("ok: an X server that does not answer: the listing, usage, help and version at once; "
+              "the window given up with a message")
+        # A signal ends the program while it waits for that server.
+        for signal_number, name in ((signal.SIGTERM, "SIGTERM"), (signal.SIGINT, "SIGINT")):
+            waiting = subprocess.Popen([program, "--display=window"], cwd=workdir, env=env,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, start_new_session=True)
+            time.sleep(1)
+            waiting.send_signal(signal_number)
+            try:
+                status = waiting.wait(timeout=3)
+            except subprocess.TimeoutExpired:
+                waiting.kill()
+                waiting.wait()
+                fail(f"{name} did not end the program waiting for the X server")
+            if status != -signal_number:
+                fail(f"{name} ended the program waiting for the X server with status {status}")
+        print("ok: SIGTERM and SIGINT end the program while it waits for the X server")
+    finally:
+        server.close()
+        os.unlink(path)
+
+
+def check_signals(session):
+    """SIGTERM and SIGINT end a window run as they end a terminal run: as
+    that signal (a shell shows 143 and 130), not as a quit event."""
+    for signal_number, name in ((signal.SIGTERM, "SIGTERM"), (signal.SIGINT, "SIGINT")):
+        session.start_program()
+        session.settle()
+        session.tobix.send_signal(signal_number)
+        try:
+            status = session.tobix.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            fail(f"{name} did not end the window run")
+        if status != -signal_number:
+            fail(f"{name} ended the window run with status {status}, not as the signal (128 + {signal_number})")
+    print("ok: SIGTERM and SIGINT end the window run as those signals")
 
 
 def check_idle_at_answer_line(session):

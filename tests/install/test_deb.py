@@ -58,7 +58,9 @@ class DebianPackage(unittest.TestCase):
         jobs = os.environ.get("JOBS", "2")
         for old in glob.glob(os.path.join(DEB_BUILD, "*.deb")):
             os.remove(old)
-        made = run("make", "-C", SOURCE, "deb", "DEB_BUILD=" + DEB_BUILD, "JOBS=" + jobs, "MAINTAINER=" + MAINTAINER)
+        # Under umask 077, which must not narrow the package's modes.
+        made = run("make", "-C", SOURCE, "deb", "DEB_BUILD=" + DEB_BUILD, "JOBS=" + jobs, "MAINTAINER=" + MAINTAINER,
+                   preexec_fn=lambda: os.umask(0o077))
         if made.returncode != 0:
             raise AssertionError("make deb failed:\n" + made.stdout[-4000:])
         cls.debs = {field(d, "Package"): d for d in glob.glob(os.path.join(DEB_BUILD, "*.deb"))}
@@ -106,6 +108,8 @@ class DebianPackage(unittest.TestCase):
             self.assertEqual(owner, "root/root", path)
             if mode.startswith("-"):
                 self.assertIn(mode, ("-rwxr-xr-x", "-rw-r--r--"), path)
+            elif mode.startswith("d"):
+                self.assertEqual(mode, "drwxr-xr-x", path)
         expected = {"/usr/bin/tobix", "/usr/bin/tobix-ovl", "/usr/share/tobix/tobix.ovl",
                     "/usr/share/man/man1/tobix.1.gz", "/usr/share/man/man1/tobix-ovl.1.gz",
                     "/usr/share/bash-completion/completions/tobix",

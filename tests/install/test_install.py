@@ -49,10 +49,11 @@ def expected_files():
 
 
 def install(destdir):
-    """Installs the build under PREFIX in destdir; the tree's root."""
+    """Installs the build under PREFIX in destdir; the tree's root. Under
+    umask 077, which must not narrow what the install makes."""
     env = dict(os.environ, DESTDIR=destdir)
     subprocess.run(["cmake", "--install", BUILD, "--prefix", PREFIX], env=env, check=True,
-                   stdout=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, preexec_fn=lambda: os.umask(0o077))
     return os.path.join(destdir, PREFIX.lstrip("/"))
 
 
@@ -88,7 +89,8 @@ class InstalledFiles(unittest.TestCase):
             # Shared objects are mapped, not run: not executable, as Debian asks.
             executable = f.startswith("bin/")
             self.assertEqual(mode, 0o755 if executable else 0o644, f)
-        for directory, _, _ in os.walk(self.root):
+        # Every directory the install made, from DESTDIR down.
+        for directory, _, _ in os.walk(self.dest):
             self.assertEqual(os.stat(directory).st_mode & 0o777, 0o755, directory)
 
     def test_the_licence_is_installed_and_no_debian_file_is(self):
@@ -236,6 +238,36 @@ class InstalledFiles(unittest.TestCase):
                              line, len(line), function))
                 result = run("bash", "--norc", "--noprofile", "-c", script, cwd=self.tmp)
                 self.assertEqual(result.stdout.strip().splitlines()[-1:], [expected])
+
+
+class Uninstall(unittest.TestCase):
+    def test_uninstall_removes_what_the_install_put_in_place(self):
+        tmp = tempfile.mkdtemp(prefix="tobix-uninstall-")
+        self.addCleanup(shutil.rmtree, tmp, True)
+        dest = os.path.join(tmp, "dest")
+        # Something of the user's own beside the installed files stays.
+        own = os.path.join(dest, PREFIX.lstrip("/"), "share", "doc", "notes.txt")
+        os.makedirs(os.path.dirname(own))
+        with open(own, "w") as f:
+            f.write("mine\n")
+        root = install(dest)
+        self.assertTrue(os.path.exists(os.path.join(root, "bin", "tobix")))
+        # The install's list as cmake --install writes it (paths without
+        # DESTDIR), made here: other tests install from the same build at
+        # the same time and rewrite the build's own.
+        manifest = os.path.join(tmp, "install_manifest.txt")
+        with open(manifest, "w") as f:
+            for d, _, names in os.walk(root):
+                for n in names:
+                    if os.path.join(d, n) != own:
+                        f.write("/" + os.path.relpath(os.path.join(d, n), dest) + "\n")
+        removed = run("cmake", "-DMANIFEST=" + manifest, "-P",
+                      os.path.join(SOURCE, "cmake", "Uninstall.cmake"), env=dict(os.environ, DESTDIR=dest))
+        self.assertEqual(removed.returncode, 0, removed.stdout)
+        left = [os.path.relpath(os.path.join(d, n), dest) for d, _, names in os.walk(dest) for n in names]
+        self.assertEqual(left, [os.path.relpath(own, dest)])
+        for ours in ("share/tobix", "share/doc/tobix", "lib/tobix"):
+            self.assertFalse(os.path.exists(os.path.join(root, ours)), ours)
 
 
 def play_perfect_test(s, binary):

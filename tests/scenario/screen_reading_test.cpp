@@ -8,7 +8,13 @@
 #include "pc/cp1125.h"
 #include "pc/keys.h"
 #include "pc/screen_reading.h"
+#include "exam/reward_show.h"
+#include "practice/results_window.h"
 #include "practice/score_counters.h"
+#include "screen/console.h"
+#include "screen/counted_string.h"
+#include "screen/screen_setup.h"
+#include "shell/message_box.h"
 #include "shell/main_program.h"
 #include "support/fixture.h"
 #include "words/word_list.h"
@@ -139,6 +145,37 @@ TEST(ScreenReading, TestQuestionAndTheBannerOfBigLettersReadAsTheirWord) {
   EXPECT_TRUE(known) << word;
   EXPECT_TRUE(heard[0].ends_with("'.\nAlt+F10 - повернути останнє слово Esc - ганебне тікання")) << heard[0];
   EXPECT_EQ(heard[1], "ГАНЬБА!!");
+}
+
+// Windows that wait for one key, each read whole when it opens.
+TEST(ScreenReading, NoticesAreReadWhole) {
+  struct Case {
+    const char* what;
+    void (*show)();
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"message box", [] { ShowMessageBox("Файл не знайдено"_cp); }, {"Error:", "Файл не знайдено", "Ok"}},
+      {"results", [] { ShowResults(10, 3); }, {"Результати", "Запроваджено слів: 10", "Зроблено помилок : 3", "Рекомендація"}},
+      {"congratulation", ShowReward, {"Поздоровляю", "Тепер ви знаєте 169 нових слів!", "Esc - повернення в головне меню."}},
+  };
+  for (const Case& c : cases) {
+    VirtualPc pc;
+    pc::ScreenNarrator narrator;
+    std::string said;
+    pc.host.Then([&](pc::Machine& m) { said = narrator.Follow(m); }).Press(Key::Escape);
+    // On the background, as the program has it when these open.
+    pc::RunUntilEnd([&] {
+      StartConsole();
+      InitScreen();
+      ResetFullWindow();
+      CurrentAttribute = 0x87;
+      ClearWindow();
+      SaveScreen();
+      c.show();
+    });
+    for (const std::string& line : c.lines) EXPECT_TRUE(Has(said, line)) << c.what << ": " << line << "\n" << said;
+  }
 }
 
 TEST(ScreenReading, ReadableTextLeavesOutFramesShadowsAndBackground) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,22 @@ TEST(PictureSearchPath, OrderForEachEnvironment) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(PictureSearchPath(c.inputs), c.expected);
   }
+}
+
+TEST(PictureSearchPath, AVeryLongDataDirsListIsTakenInOrderOnceEachAtOnce) {
+  // 100,000 entries, each directory named twice: a search that compared
+  // every entry with all before it would take seconds at every start.
+  constexpr int kDistinct = 50'000;
+  std::string dirs;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < kDistinct; ++i) dirs += "/d/" + std::to_string(i) + ":";
+  const auto start = std::chrono::steady_clock::now();
+  const Dirs found = PictureSearchPath({"/usr/bin/tobix", "/root", nullptr, dirs.c_str(), ""});
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(found.size(), 4u + kDistinct);
+  EXPECT_EQ(found[4], "/d/0/tobix");
+  EXPECT_EQ(found.back(), "/d/" + std::to_string(kDistinct - 1) + "/tobix");
+  EXPECT_LT(took, std::chrono::seconds(3));
 }
 
 TEST(PictureSearchPath, TheProcessGivesItsRealPathAndEnvironment) {

@@ -176,7 +176,21 @@ test('F2 reads the screen again; F4 to the controls, the picture chooser, and ba
     const e = document.activeElement;
     return e ? e.id || e.tagName : null;
   });
-  assert.strictEqual(await focused(), 'ovl-file');
+  // The page's controls, in order; Tab and Shift+Tab move among them.
+  const first = await focused();
+  assert.ok(first && first !== 'text-input' && first !== 'BODY', `F4 gave the focus to ${first}`);
+  const walked = [first];
+  while (walked[walked.length - 1] !== 'ovl-file' && walked.length < 6) {
+    await press(page, 'Tab');
+    walked.push(await focused());
+  }
+  assert.strictEqual(walked[walked.length - 1], 'ovl-file', `Tab went ${walked.join(' → ')}`);
+  if (walked.length > 1) {
+    await press(page, 'Tab', 'Shift');
+    assert.strictEqual(await focused(), walked[walked.length - 2]);
+    await press(page, 'Tab');
+    assert.strictEqual(await focused(), 'ovl-file');
+  }
   // The focus is visible on the chooser's label.
   const outline = await page.evaluate(() => getComputedStyle(document.querySelector('footer label')).outlineStyle);
   assert.strictEqual(outline, 'solid');
@@ -196,7 +210,7 @@ test('F2 reads the screen again; F4 to the controls, the picture chooser, and ba
   await waitSaid(page, 'the screen has the keys again', (s) => s.includes('2 з 5'));
   // F4 there and back again.
   await press(page, 'F4');
-  assert.strictEqual(await focused(), 'ovl-file');
+  assert.strictEqual(await focused(), first);
   await press(page, 'F4');
   assert.strictEqual(await focused(), 'text-input');
   assert.deepStrictEqual(page.errors, []);

@@ -224,16 +224,19 @@ const SIZES = [
   [820, 1180, 2, true, (m) => assert.ok(m.screen.width >= 800)],
   [844, 390, 3, true, (m) => {
     assert.ok(m.screen.height >= 300, 'at least 300 CSS px tall');
+    if (web.CHROMIUM_ONLY) return;  // no touch screen: no key row
     assert.ok(m.keys && m.keys.top >= m.screen.bottom - 0.5, 'the key row covers the screen');
     assert.ok(m.keys.height < 60 && m.keys.scrollWidth <= m.keys.clientWidth, 'the key row is not one line');
   }],
   [390, 844, 3, true, (m) => {
     assert.ok(m.screen.width >= 370, 'at least 370 CSS px wide');
+    if (web.CHROMIUM_ONLY) return;
     assert.ok(m.hint && m.hint.height < 30, 'no one-line hint to turn the phone');
   }],
 ];
 
-test('the screen fills the page at every size and density, crisp, its shape kept and nothing cut', async () => {
+test('the screen fills the page at every size and density, crisp, its shape kept and nothing cut', async (t) => {
+  if (web.CHROMIUM_ONLY) t.diagnostic(`phones without touch: ${web.CHROMIUM_ONLY}`);
   for (const [width, height, density, phone, holds] of SIZES) {
     const page = await web.openPage(session, { device: { viewport: { width, height, deviceScaleFactor: density,
       isMobile: phone, hasTouch: phone, isLandscape: width > height }, userAgent: '' } });

@@ -74,7 +74,29 @@ function rebuild(marker) {
   fs.rmSync(program, { recursive: true, force: true });
 }
 
-test('after a first visit the page works offline and with the server gone; a new build replaces the cache', async () => {
+// Offline, in the browser's offline mode: the page, the program and its
+// pictures come from the cache; without the cache the page cannot load.
+async function offlineVisit(page, context, base) {
+  await page.setOfflineMode(true);
+  const offline = await web.openPage(session, { context, base, query: '?rows=50', offline: true });
+  await web.waitForFrame(offline, web.expectedFrame([], { rows: 50 }));
+  const pictures = await offline.evaluate(() => fetch('tobix.ovl').then((r) => r.arrayBuffer()).then((b) => b.byteLength));
+  assert.strictEqual(pictures, fs.statSync(path.join(root, 'tobix.ovl')).size);
+  assert.deepStrictEqual(offline.errors, []);
+  await offline.close();
+
+  // Control: without the service worker's cache the same page cannot load.
+  const bare = await session.browser.createBrowserContext();
+  const control = await bare.newPage();
+  await control.setOfflineMode(true);
+  const failed = await control.goto(base, { timeout: 5000 }).then(() => null, (error) => error.message);
+  assert.match(String(failed), /ERR_INTERNET_DISCONNECTED/);
+  await bare.close();
+
+  await page.setOfflineMode(false);
+}
+
+test('after a first visit the page works offline and with the server gone; a new build replaces the cache', async (t) => {
   const context = await session.browser.createBrowserContext();
   const foreign = [];
   const page = await context.newPage();
@@ -99,27 +121,16 @@ test('after a first visit the page works offline and with the server gone; a new
   assert.deepStrictEqual(manifest, { lang: 'uk', start: './', icons: Array(6).fill(true), linked: true });
 
   // Offline: the page, the program and its pictures come from the cache.
-  await page.setOfflineMode(true);
-  const offline = await web.openPage(session, { context, base, query: '?rows=50', offline: true });
-  await web.waitForFrame(offline, web.expectedFrame([], { rows: 50 }));
-  const pictures = await offline.evaluate(() => fetch('tobix.ovl').then((r) => r.arrayBuffer()).then((b) => b.byteLength));
-  assert.strictEqual(pictures, fs.statSync(path.join(root, 'tobix.ovl')).size);
-  assert.deepStrictEqual(offline.errors, []);
-  await offline.close();
-
-  // Control: without the service worker's cache the same page cannot load.
-  const bare = await session.browser.createBrowserContext();
-  const control = await bare.newPage();
-  await control.setOfflineMode(true);
-  const failed = await control.goto(base, { timeout: 5000 }).then(() => null, (error) => error.message);
-  assert.match(String(failed), /ERR_INTERNET_DISCONNECTED/);
-  await bare.close();
+  if (web.CHROMIUM_ONLY) t.diagnostic(`offline mode not tried: ${web.CHROMIUM_ONLY}; the server gone is`);
+  else await offlineVisit(page, context, base);
 
   // The server gone altogether.
-  await page.setOfflineMode(false);
   await stop();
   const gone = await web.openPage(session, { context, base });
   await web.waitForFrame(gone, web.expectedFrame([]));
+  const pictures = await gone.evaluate(() => fetch('tobix.ovl').then((r) => r.arrayBuffer()).then((b) => b.byteLength));
+  assert.strictEqual(pictures, fs.statSync(path.join(root, 'tobix.ovl')).size);
+  assert.deepStrictEqual(gone.errors, []);
   await gone.close();
 
   // A new build: the service worker finds a new cache name and puts the new

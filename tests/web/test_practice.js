@@ -12,7 +12,7 @@ let session;
 before(async () => { session = await web.launch(); });
 after(async () => { await session.close(); });
 
-test('the answer line takes Cyrillic, a paste and Backspace; a right answer and a hint count', async () => {
+test('the answer line takes Cyrillic, a paste, a composition and Backspace; a right answer and a hint count', async (t) => {
   const page = await web.openPage(session, { timeOfDay: TIME_OF_DAY, before: web.countTimers });
   const expect = (steps) => web.expectedFrame(steps, { timeOfDay: TIME_OF_DAY });
   await web.waitMenuItem(page, 1);
@@ -36,17 +36,52 @@ test('the answer line takes Cyrillic, a paste and Backspace; a right answer and 
   const moved = await page.evaluate(() => window.tobix.cursor);
   assert.strictEqual(moved.x, cursor.x + 2 * 8, 'the cursor did not move on by two cells');
 
-  // A paste types its text; its line end is left to the learner.
-  await page.evaluate(() => {
-    const data = new DataTransfer();
-    data.setData('text/plain', 'ґb\n');
-    window.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-  });
-  steps.push('text:ґb');
+  // A paste types its text; its line end is left to the learner. Firefox
+  // gives a paste event the page makes itself no text, so it is tried in
+  // Chromium alone.
+  if (web.CHROMIUM_ONLY) {
+    t.diagnostic('paste not tried: Firefox gives a page-made paste event no text');
+  } else {
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', 'ґb\n');
+      window.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    steps.push('text:ґb');
+    await web.waitForFrame(page, expect(steps));
+  }
+
+  // A word from an input method: its steps replace each other until it is
+  // committed, once. Chromium's input method is driven through DevTools;
+  // for Firefox (no input method over WebDriver BiDi) the test fires the
+  // events in the order Firefox does, the last input after compositionend.
+  await page.evaluate(() => document.getElementById('text-input').focus());
+  if (web.CHROMIUM_ONLY) {
+    await page.evaluate(() => {
+      const field = document.getElementById('text-input');
+      const start = field.value;
+      field.dispatchEvent(new CompositionEvent('compositionstart', { data: '', bubbles: true }));
+      for (const text of ['d', 'do', 'dog']) {
+        field.value = start + text;
+        field.dispatchEvent(new CompositionEvent('compositionupdate', { data: text, bubbles: true }));
+        field.dispatchEvent(new InputEvent('input', { data: text, inputType: 'insertCompositionText', isComposing: true, bubbles: true }));
+      }
+      field.dispatchEvent(new CompositionEvent('compositionend', { data: 'dog', bubbles: true }));
+      field.dispatchEvent(new InputEvent('input', { data: 'dog', inputType: 'insertCompositionText', isComposing: false, bubbles: true }));
+    });
+  } else {
+    const cdp = await page.createCDPSession();
+    for (const text of ['d', 'do', 'dog']) {
+      await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+    }
+    await cdp.send('Input.insertText', { text: 'dog' });
+  }
+  steps.push('text:dog');
   await web.waitForFrame(page, expect(steps));
 
-  for (let i = 0; i < 4; i++) await page.keyboard.press('Backspace');
-  steps.push('Backspace', 'Backspace', 'Backspace', 'Backspace');
+  const typed = steps.filter((step) => step.startsWith('text:')).reduce((n, step) => n + [...step.slice(5)].length, 0);
+  for (let i = 0; i < typed; i++) await page.keyboard.press('Backspace');
+  steps.push(...Array(typed).fill('Backspace'));
   await web.waitForFrame(page, expect(steps));
 
   // The right answer, found from the question on the canvas.

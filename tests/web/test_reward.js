@@ -25,6 +25,15 @@ after(async () => { await session.close(); });
 // In the page before its scripts: the tones the bell makes.
 function countTones() {
   window.__tones = [];
+  const Context = window.AudioContext;
+  const made = [];
+  window.AudioContext = class extends Context {
+    constructor(...args) {
+      super(...args);
+      made.push(this);
+    }
+  };
+  Object.defineProperty(window, '__audioStates', { get: () => made.map((context) => context.state) });
   const create = AudioContext.prototype.createOscillator;
   AudioContext.prototype.createOscillator = function () {
     const tone = create.call(this);
@@ -39,7 +48,7 @@ function countTones() {
 
 // With takeBack, the first answer is taken back once (Alt+F10, which rings
 // the bell) and given again.
-async function perfectTest(page, { takeBack = false } = {}) {
+async function perfectTest(page, { takeBack = false, note = () => {} } = {}) {
   const english = new Map(web.wordPairs().map(([en, uk]) => [web.canon(uk), en]));
   const ukrainian = new Map(web.wordPairs().map(([en, uk]) => [web.canon(en), web.canon(uk)]));
   await web.waitMenuItem(page, 1, TIMEOUT);
@@ -63,7 +72,13 @@ async function perfectTest(page, { takeBack = false } = {}) {
       await web.waitUntil('the first word again', async () =>
         web.question(await web.readScreen(page), web.TYPING_QUESTION) === first, TIMEOUT);
       const tones = await page.evaluate(() => window.__tones);
-      assert.deepStrictEqual(tones, [{ type: 'square', hz: 800, state: 'running' }], 'the bell');
+      const sound = await page.evaluate(() => window.__audioStates);
+      if (web.CHROMIUM_ONLY && !sound.includes('running')) {
+        // No audio output here: Firefox keeps its AudioContext suspended.
+        note(`the bell not heard: ${web.ENGINE}'s AudioContext stays ${sound.join(', ') || 'unmade'} without an audio device`);
+      } else {
+        assert.deepStrictEqual(tones, [{ type: 'square', hz: 800, state: 'running' }], 'the bell');
+      }
       await web.sendKeys(page, ['Enter']);  // the answer given before is in the field
       asked = await web.waitUntil('the second word again', async () => {
         const word = web.question(await web.readScreen(page), web.TYPING_QUESTION);
@@ -93,9 +108,9 @@ async function perfectTest(page, { takeBack = false } = {}) {
   }
 
   await web.waitForText(page, '5.0', TIMEOUT);
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await web.waitForText(page, ' Поздоровляю ', TIMEOUT);
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
 }
 
 // The pictures, one a key, until the main menu is back; gives how many.
@@ -123,13 +138,13 @@ async function watchPictures(page, first) {
     last = frame.hash;
     shown += 1;
     assert.ok(shown <= 50, 'the show does not end');
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
   }
 }
 
-test('a perfect test earns the pictures of the site (the bell on the way); a dropped picture file serves the next show', async () => {
+test('a perfect test earns the pictures of the site (the bell on the way); a dropped picture file serves the next show', async (t) => {
   const page = await web.openPage(session, { warp: true, before: countTones });
-  await perfectTest(page, { takeBack: true });
+  await perfectTest(page, { takeBack: true, note: (text) => t.diagnostic(text) });
   const shown = await watchPictures(page, web.pictureFrame());
   assert.strictEqual(shown, fs.statSync(web.PICTURE_FILE).size / RECORD_BYTES, 'pictures in tobix.ovl');
   await web.waitMenuItem(page, 1, TIMEOUT);

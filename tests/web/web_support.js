@@ -1,6 +1,7 @@
 'use strict';
 // What the browser tests share: the site served on 127.0.0.1, Debian's
-// Chromium through puppeteer-core, the screen read back from the canvas's
+// Chromium or Firefox through puppeteer-core (TOBIX_WEB_ENGINE=firefox:
+// over WebDriver BiDi), the screen read back from the canvas's
 // pixels (the program's font tells the characters), the native renderer's
 // frames to compare the canvas with, and the word list of `tobix /dic`.
 //
@@ -8,14 +9,17 @@
 // site; TOBIX_WEB_MODULES, node_modules with puppeteer-core; TOBIX_WEB_FRAMES,
 // the frame tool (tests/web/web_frames.cpp); TOBIX_BINARY, the native program;
 // TOBIX_PICTURE_FILE, the picture file. Exits with 77 (skipped) when there is
-// no Chromium, no puppeteer-core, or no site and no emscripten to make one.
+// no such browser, no puppeteer-core, or no site and no emscripten to make one.
 const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { serve } = require('./server');
 
+const ENGINE = process.env.TOBIX_WEB_ENGINE || 'chromium';
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
+const BROWSER = ENGINE === 'firefox' ? FIREFOX : CHROMIUM;
 const SITE = path.resolve(process.env.TOBIX_WEB_SITE || path.join(__dirname, '../../build/web'));
 const MODULES = path.resolve(process.env.TOBIX_WEB_MODULES || path.join(__dirname, '../../build/web-test/node_modules'));
 const FRAMES = process.env.TOBIX_WEB_FRAMES || path.join(__dirname, '../../build/tests/web/tobix_web_frames');
@@ -31,7 +35,7 @@ function onPath(program) {
   return (process.env.PATH || '').split(':').some((dir) => fs.existsSync(path.join(dir, program)));
 }
 
-if (!fs.existsSync(CHROMIUM)) skip(`no Chromium at ${CHROMIUM}`);
+if (!fs.existsSync(BROWSER)) skip(`no ${ENGINE} at ${BROWSER}`);
 if (!fs.existsSync(path.join(MODULES, 'puppeteer-core', 'package.json'))) {
   skip(`puppeteer-core missing from ${MODULES}: run scripts/install-deps.sh test (or make test), ` +
        'which installs it there with npm');
@@ -261,8 +265,14 @@ async function idleActivity(page, ms) {
 async function launch() {
   const server = await serve(SITE);
   const base = `http://127.0.0.1:${server.address().port}/`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tobix-web-chromium-'));
-  const browser = await puppeteer.launch({
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `tobix-web-${ENGINE}-`));
+  const browser = ENGINE === 'firefox' ? await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: FIREFOX,
+    headless: true,
+    userDataDir: profile,
+    extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0, 'media.autoplay.block-webaudio': false },
+  }) : await puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: profile,
@@ -282,6 +292,12 @@ async function launch() {
   };
 }
 
+// What Firefox over WebDriver BiDi cannot do here, for the tests to skip
+// with the reason: the DevTools protocol (touch and device emulation, input
+// methods, offline mode, key events with their text) is Chromium's.
+const CHROMIUM_ONLY = ENGINE === 'chromium' ? null :
+  `${ENGINE} over WebDriver BiDi has no touch emulation, input method or offline mode`;
+
 // A page of the site; errors on the page fail the test that reads them.
 async function openPage(session, { query = '', timeOfDay = null, warp = false, device = null,
   context = null, base = session.base, offline = false, before = null } = {}) {
@@ -289,12 +305,15 @@ async function openPage(session, { query = '', timeOfDay = null, warp = false, d
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('console', (message) => { if (message.type() === 'error') page.errors.push(message.text()); });
-  if (device) await page.emulate(device);
-  else await page.setViewport({ width: 1280, height: 900 });
+  if (device && !CHROMIUM_ONLY) await page.emulate(device);
+  else await page.setViewport(device ? device.viewport : { width: 1280, height: 900 });
   await page.evaluateOnNewDocument(pageClock, timeOfDay, warp);
   await page.evaluateOnNewDocument(pageHelpers, FONT, GLYPHS);
   if (before) await page.evaluateOnNewDocument(before);
-  if (offline) await page.setOfflineMode(true);
+  if (offline) {
+    if (CHROMIUM_ONLY) throw new Error(CHROMIUM_ONLY);
+    await page.setOfflineMode(true);
+  }
   await page.goto(base + 'index.html' + query, { waitUntil: 'load' });
   return page;
 }
@@ -426,6 +445,11 @@ function wordPairs() {
 const KEY_CODES = { Enter: 'Enter', ArrowUp: 'ArrowUp', ArrowDown: 'ArrowDown', Backspace: 'Backspace',
   Escape: 'Escape', ' ': 'Space' };
 async function sendKeys(page, keys) {
+  if (CHROMIUM_ONLY) {
+    // WebDriver's key actions, one after another.
+    for (const key of keys) await page.keyboard.press(key);
+    return;
+  }
   if (!page.cdp) page.cdp = await page.createCDPSession();
   const sent = [];
   for (const key of keys) {
@@ -489,7 +513,7 @@ function decodePng(png) {
 }
 
 module.exports = {
-  decodePng, countTimers, idleActivity, waitIdle,
+  ENGINE, CHROMIUM_ONLY, FONT, GLYPHS, MODULES, pageHelpers, decodePng, countTimers, idleActivity, waitIdle,
   puppeteer, SITE, BINARY, PICTURE_FILE, MENU_TITLE, MENU_ITEM_ROWS, CHOICE_FIRST_ROW, TYPING_QUESTION,
   CHOICE_QUESTION, canon, launch, openPage, readScreen, waitUntil, waitForText, uniqueBackground, menuItem,
   waitMenuItem, question, expectedFrame, pictureFrame, waitForFrame, cellPoint, wordPairs, typeText, sendKeys,

@@ -29,7 +29,7 @@ target_link_options(tobix PRIVATE
   -fexceptions
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE=1 -sEXPORT_NAME=createTobix -sENVIRONMENT=web
-  -sALLOW_MEMORY_GROWTH=1
+  -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tobix_pictures_check_begin,_tobix_pictures_check_feed,_tobix_pictures_check_verdict,_tobix_pictures_check_count,_tobix_pictures_max_bytes
   # The picture file is fetched when the program opens it (web_files.cpp).
   -Wl,--wrap=open

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/window/app_icon.h"
+#include "host/window/display_probe.h"
 #include "pc/machine.h"
 #include "pc/png_writer.h"
 #include "host/window/window_keys.h"
@@ -30,8 +32,15 @@ constexpr int16_t kBellLevel = 5000;     // well below full scale: a speaker, no
 constexpr int kBellRampSamples = 48;     // 1 ms in and out, so that it does not click
 constexpr uint32_t kBellQueueLimit = kBellRate * 2;  // bytes: half a second of queued bells at most
 
+// How long an X server may take to answer a new connection.
+constexpr int kDisplayAnswerMs = 5000;
+
 void SetHints() {
   SDL_SetHint(SDL_HINT_APP_NAME, "Tobix");
+  // SIGINT and SIGTERM end the program as they would anywhere else; SDL's
+  // handlers would turn them into a quit event that a waiting program may
+  // never read.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A tutor waits for its learner for long stretches: let the screen saver run.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 }
@@ -75,6 +84,26 @@ uint16_t ButtonBit(uint8_t sdl_button) {
   return 0;
 }
 
+// SDL's video, started with a bounded wait for the X server SDL's x11
+// driver would connect to. On failure *reason says why.
+bool StartVideo(std::string* reason) {
+  SetHints();
+  std::optional<DisplayProbe> probe;
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && (!driver || !*driver || std::string_view(driver) == "x11")) {
+    probe.emplace(std::getenv("DISPLAY"), kDisplayAnswerMs);
+    if (!probe->answered()) {
+      *reason = probe->why();
+      return false;
+    }
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *reason = SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WindowAvailable(std::string* reason) {
@@ -91,9 +120,9 @@ bool WindowAvailable(std::string* reason) {
     if (reason) *reason = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
     return false;
   }
-  SetHints();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (reason) *reason = SDL_GetError();
+  std::string why;
+  if (!StartVideo(&why)) {
+    if (reason) *reason = why;
     SDL_Quit();
     return false;
   }
@@ -151,9 +180,9 @@ bool WindowHost::Open(const Machine& machine) {
   if (sdl_->window) return true;
   if (failed_) return false;
   Sdl& sdl = *sdl_;
-  SetHints();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "tobix: cannot open a window: %s\n", SDL_GetError());
+  std::string why;
+  if (!StartVideo(&why)) {
+    std::fprintf(stderr, "tobix: cannot open a window: %s\n", why.c_str());
     failed_ = true;
     return false;
   }

@@ -125,7 +125,12 @@ function listenToPointer() {
     }
     const at = framePoint(event);
     if (event.pointerType === 'mouse') {
-      canvas.setPointerCapture(event.pointerId);
+      // Held while the button is down, where the engine knows the pointer.
+      try {
+        canvas.setPointerCapture(event.pointerId);
+      } catch (error) {
+        console.info('pointer not captured:', error.message);
+      }
       pointer(at.x, at.y, event.buttons & (LEFT | RIGHT));
       return;
     }
