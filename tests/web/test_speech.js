@@ -252,3 +252,19 @@ test("the browser's own voices: without an English one the switch says so and st
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
+
+test('on a phone on its side, with speech on, the row of keys with its Space key stays one line', async () => {
+  const page = await web.openPage(session, { query: '?speech=1', before: recordSpeechWithVoices,
+    device: { viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+      isLandscape: true }, userAgent: '' } });
+  await web.waitMenuItem(page, 1, TIMEOUT);
+  const row = await page.evaluate(() => {
+    const keys = document.getElementById('touch-keys');
+    return { hidden: keys.hidden, space: !!keys.querySelector('button[data-key=" "]'), height: keys.offsetHeight,
+      fits: keys.scrollWidth <= keys.clientWidth, screen: document.getElementById('screen').offsetHeight };
+  });
+  assert.deepStrictEqual({ ...row, height: row.height < 60, screen: row.screen >= 300 },
+    { hidden: false, space: true, height: true, fits: true, screen: true }, JSON.stringify(row));
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});

@@ -76,7 +76,7 @@ export function offerSpeech() {
   button.setAttribute('role', 'switch');
   touchKey = document.createElement('button');
   touchKey.dataset.key = ' ';
-  touchKey.textContent = 'Пробіл';
+  touchKey.textContent = '␣';  // narrow: the row stays one line on a phone on its side
   touchKey.setAttribute('aria-label', 'Пробіл: вимовити слова сторінки');
   label = document.createElement('span');
   state = document.createElement('span');
@@ -92,9 +92,13 @@ export function offerSpeech() {
   });
   showState();
   addControl(button);
+  // The help is the switch's description, and its tooltip: a visible line
+  // would take room from the screen on a phone.
   const help = document.createElement('span');
   help.id = 'speech-help';
+  help.className = 'off-screen';
   help.textContent = HELP;
+  button.title = HELP;
   addControl(help);
   // Voices often arrive after the page has loaded.
   if (synthesis) {
