@@ -250,6 +250,41 @@ test('a pinch with the focus on the screen\'s field zooms the page, not the answ
   await desk.close();
 });
 
+test('the on-screen keys act once for each way of pressing them: a tap, Enter or Space after F4, a screen reader\'s click', async () => {
+  const page = await web.openPage(session, { device: PHONE, timeOfDay: TIME_OF_DAY });
+  await web.waitMenuItem(page, 1);
+  const focusKey = async (label) => {
+    await page.evaluate((l) => Array.from(document.querySelectorAll('#touch-keys button'))
+      .find((b) => b.textContent.trim() === l).focus(), label);
+  };
+  await page.keyboard.press('F4');
+  await web.waitUntil('the focus on the page\'s controls', () => page.evaluate(() =>
+    document.body.classList.contains('in-controls')));
+  // [how, the key, the menu item after it]
+  const ways = [
+    ['Enter', '↓', 2],
+    ['Space', '↓', 3],
+    ['click', '↓', 4],
+    ['tap', '↑', 3],
+    ['Enter', '↑', 2],
+    ['tap', '↓', 3],
+  ];
+  for (const [how, label, item] of ways) {
+    if (how === 'tap') {
+      await tapKey(page, label);
+    } else {
+      await focusKey(label);
+      if (how === 'click') await page.evaluate(() => document.activeElement.click());
+      else await page.keyboard.press(how === 'Space' ? ' ' : how);
+    }
+    await web.waitMenuItem(page, item);
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    assert.strictEqual(await web.menuItem(page), item, `${how} on ${label} acted more than once`);
+  }
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
 test('a desktop page has no on-screen keys', async () => {
   const page = await web.openPage(session);
   assert.strictEqual(await page.evaluate(() => document.getElementById('touch-keys').hidden), true);
