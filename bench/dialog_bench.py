@@ -262,7 +262,7 @@ def main():
         print("|" + "---|" * len(header))
         for row in table:
             print("| " + " | ".join(row) + " |")
-        print("\n%s." % note[0].upper() + note[1:])
+        print("\n%s%s." % (note[0].upper(), note[1:]))
     else:
         print("tobix against dialog and whiptail, 80x25 pseudo-terminal, TERM=%s" % TERM)
         for name in names:

@@ -221,7 +221,13 @@ async function firstVisit(session, server, { program }) {
     }));
     const files = server.responses.slice(responsesBefore).filter((r) => r.status === 200 && r.at <= seen.menuEpoch)
       .map((r) => r.file);
-    return { ...seen, files };
+    // The whole visit: once the service worker controls the page and has
+    // had a while to keep the site for offline use.
+    await web.waitUntil('the site cached', () => page.evaluate(() =>
+      navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)), { timeout: 20000 });
+    await sleep(3000);
+    const visitFiles = server.responses.slice(responsesBefore).filter((r) => r.status === 200).map((r) => r.file);
+    return { ...seen, files, visitFiles };
   } finally {
     await context.close();
   }
@@ -343,7 +349,9 @@ async function main() {
       const pick = (k) => median(sizes.map((s) => s[k]));
       return `${kb(pick('raw'))}, ${kb(pick('gzip'))}, ${kb(pick('brotli'))}`;
     }, '≤ 300 KB raw');
-    row('The same, files', (f) => {
+    row('Fetched for the whole first visit, the service worker keeping the site included: raw', (f) =>
+      kb(median(f.visits.map((v) => compressedSizes(v.visitFiles).raw))), '≤ 1 MB');
+    row('Files fetched before the main menu is complete', (f) => {
       const files = f.visits[f.visits.length - 1].files;
       return [...new Set(files.map((p) => path.basename(p)))].join(', ');
     });

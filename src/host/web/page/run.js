@@ -20,6 +20,9 @@ const programArguments = params.get('rows') === '50' ? ['--rows=50'] : [];
 
 let run = null;
 
+// The running program's memory, for the bench and the measurements.
+view.programMemoryBytes = () => (run && run.module && run.module.HEAPU8 ? run.module.HEAPU8.byteLength : 0);
+
 export function start() {
   const thisRun = { module: null, ready: false, pending: [], wake: null, timer: null };
   run = thisRun;
