@@ -253,7 +253,8 @@ test("the browser's own voices: without an English one the switch says so and st
   await page.close();
 });
 
-test('on a phone on its side, with speech on, the row of keys with its Space key stays one line', async () => {
+test('on a phone on its side, with speech on, the row of keys with its Space key stays one line', async (t) => {
+  if (web.CHROMIUM_ONLY) return t.skip(web.CHROMIUM_ONLY);  // no touch screen to emulate
   const page = await web.openPage(session, { query: '?speech=1', before: recordSpeechWithVoices,
     device: { viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
       isLandscape: true }, userAgent: '' } });
