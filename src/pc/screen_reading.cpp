@@ -50,22 +50,17 @@ std::optional<ScreenBox> FrameAt(const Machine& machine, int row, int column, co
   return ScreenBox{column, row, right, bottom};
 }
 
+std::u32string Characters(const std::string& utf8) {
+  std::u32string out;
+  Utf8Decoder decoder;
+  for (char byte : utf8)
+    if (std::optional<char32_t> c = decoder.Feed(static_cast<uint8_t>(byte))) out += *c;
+  return out;
+}
+
 // Whether two texts differ by one character put in or taken out.
 bool OneEditApart(const std::string& a, const std::string& b) {
-  const std::u32string x = [&] {
-    std::u32string out;
-    Utf8Decoder d;
-    for (char ch : a)
-      if (auto c = d.Feed(static_cast<uint8_t>(ch))) out += *c;
-    return out;
-  }();
-  const std::u32string y = [&] {
-    std::u32string out;
-    Utf8Decoder d;
-    for (char ch : b)
-      if (auto c = d.Feed(static_cast<uint8_t>(ch))) out += *c;
-    return out;
-  }();
+  const std::u32string x = Characters(a), y = Characters(b);
   const std::u32string& longer = x.size() > y.size() ? x : y;
   const std::u32string& shorter = x.size() > y.size() ? y : x;
   if (longer.size() != shorter.size() + 1) return false;

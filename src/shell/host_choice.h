@@ -14,6 +14,8 @@
 #include "pc/host.h"
 #include "shell/platform_options.h"
 
+class NoScreen;
+
 class HostOnDemand : public pc::Host {
  public:
   HostOnDemand() = default;
@@ -46,7 +48,7 @@ class HostOnDemand : public pc::Host {
 
  private:
   std::unique_ptr<pc::Host> host_;
-  class NoScreen* no_screen_ = nullptr;
+  NoScreen* no_screen_ = nullptr;  // when there is no host to be had
 };
 
 struct HostChoice {

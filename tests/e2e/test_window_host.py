@@ -430,7 +430,8 @@ def run(session):
     except subprocess.TimeoutExpired:
         fail("the program started without a terminal did not end after its window was closed")
     if status != 0:
-        fail(f"the program started without a terminal ended with status {status}")
+        errors = session.tobix.stderr.read().decode(errors="replace").strip()
+        fail(f"the program started without a terminal ended with status {status}: {errors}")
     print("ok: without a terminal the program opened its window")
 
     check_signals(session)
@@ -489,11 +490,19 @@ def check_silent_x_server(program, workdir):
     """An X server that takes connections and never answers (a listening
     socket that nobody accepts on): what needs no screen runs at once, a
     window is given up within a bounded wait, and SIGTERM ends the wait."""
-    number = next(n for n in range(150, 250) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
     os.makedirs("/tmp/.X11-unix", exist_ok=True)
-    path = f"/tmp/.X11-unix/X{number}"
     server = socket.socket(socket.AF_UNIX)
-    server.bind(path)
+    # The first free display number; another run may take one between the
+    # look and the bind.
+    for number in range(150, 250):
+        path = f"/tmp/.X11-unix/X{number}"
+        try:
+            server.bind(path)
+            break
+        except OSError:
+            continue
+    else:
+        fail("no free display number for the silent X server")
     server.listen(64)
     env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
     env.update(DISPLAY=f":{number}", LC_ALL="C.UTF-8")

@@ -61,6 +61,14 @@ async function press(page, key, modifier) {
 test('the live region says each step; the tree holds the window; axe finds nothing', async () => {
   const page = await web.openPage(session, { warp: true });
   const english = new Map(web.wordPairs().map(([en, uk]) => [uk, en]));
+  // Everything the region says, kept (notices held for a while pass at once
+  // on this clock).
+  await page.evaluate(() => {
+    window.__said = [];
+    const region = document.getElementById('reading');
+    new MutationObserver(() => window.__said.push(region.textContent))
+      .observe(region, { childList: true, subtree: true, characterData: true });
+  });
 
   let said = await waitSaid(page, 'the main menu', (s) => s.includes('Головне меню') && s.includes('1 з 5'));
   assert.match(said, /Знайомство зі словником, навчання\., 1 з 5/);
@@ -133,6 +141,9 @@ test('the live region says each step; the tree holds the window; axe finds nothi
   await press(page, 'Enter');
   said = await waitSaid(page, 'a test question', (s) => QUESTION.test(s) && s.includes('Контрольна робота'));
   assert.ok(said.includes('ганебне тікання'), said);
+  const notices = await page.evaluate(() => window.__said);
+  assert.ok(notices.some((n) => n.includes('Тихше, почалась контрольна!')), 'the opening notice was not said');
+  assert.ok(notices.some((n) => n.includes('Контрольна робота по англійській мові.')), 'the heading was not said');
   const answers = [];
   for (let n = 0; n < 168; n++) answers.push('x', 'Enter');
   await web.sendKeys(page, answers);

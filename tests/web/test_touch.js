@@ -71,6 +71,20 @@ test('the on-screen keys appear on a touch screen and act; taps and long presses
   await tapKey(page, 'Esc');
   steps.push('Escape');
   await web.waitForFrame(page, expect(steps));
+  // Fullscreen, and back: the button says which it offers.
+  const fullscreen = () => page.evaluate(() => ({ on: !!document.fullscreenElement,
+    label: document.getElementById('fullscreen-button').textContent }));
+  await tapKey(page, 'Весь екран');
+  // (the label follows the browser's fullscreenchange, a frame after the state)
+  await web.waitUntil('fullscreen', async () => {
+    const now = await fullscreen();
+    return now.on && now.label === 'Звичайний екран';
+  });
+  await tapKey(page, 'Звичайний екран');
+  await web.waitUntil('fullscreen left', async () => {
+    const now = await fullscreen();
+    return !now.on && now.label === 'Весь екран';
+  });
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
