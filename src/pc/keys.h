@@ -29,8 +29,10 @@ enum class Key : uint8_t {
   Left,
   Right,
   Center,  // keypad 5 without NumLock
+  // clang-format off
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Break,   // Ctrl+Break
+  // clang-format on
 };
 
 struct KeyEvent {

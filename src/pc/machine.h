@@ -117,6 +117,7 @@ class Machine {
   }
   const std::array<uint8_t, kGraphicsBytes>& Graphics() const { return graphics_; }
 
+  // clang-format off
   // --- Video BIOS (interrupt 10h).
   void SetVideoMode(uint8_t mode);                  // 00h
   void SetCursorShape(uint16_t cx);                 // 01h
@@ -147,6 +148,7 @@ class Machine {
   };
   MouseState MouseGetState();                       // 0003h (may wait: a poll)
   void MouseSetTextPointer(uint16_t screen_mask, uint16_t pointer_mask);  // 000Ah, BX = 0
+  // clang-format on
 
   // --- VGA ports (DAC at 3C8h/3C9h).
   void OutPort(uint16_t port, uint8_t value);

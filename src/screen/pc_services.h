@@ -9,6 +9,7 @@
 
 #include "pc/machine.h"
 
+// clang-format off
 // Video BIOS (interrupt 10h).
 inline void VideoSetMode(uint8_t mode) { pc::Current().SetVideoMode(mode); }                   // 00h
 inline void VideoSetCursorShape(uint16_t cx) { pc::Current().SetCursorShape(cx); }            // 01h
@@ -37,6 +38,7 @@ inline void DosWriteHandle(int handle, const uint8_t* text, size_t length) {    
   pc::Current().DosWriteHandle(handle, text, length);
 }
 inline void DosWriteChar(uint8_t character) { pc::Current().DosWriteChar(character); }        // 02h
+// clang-format on
 
 // The platform's voice: English words said in the background, the previous
 // ones cut short; silent where the platform has none or it is off.

@@ -32,6 +32,7 @@ static_assert(kLastTopEntry == 162, "the last page shows entries 162..169");
 
 // The codes the loop acts on. They are compared as they come, so the plain
 // character with the same code acts alike (shown on the right).
+// clang-format off
 constexpr uint8_t kCodeLineUp = 0x48;        // Up arrow          "H"
 constexpr uint8_t kCodeLineDown = 0x50;      // Down arrow        "P"
 constexpr uint8_t kCodeHome = 0x47;          // Home              "G"
@@ -47,6 +48,7 @@ constexpr uint8_t kCodeEnter = 0x0D;         // Enter
 // Not a key of the list's own: it says the page's English words where the
 // platform has a voice (and does nothing where it has none).
 constexpr uint8_t kCodeSay = 0x20;           // Space             Alt+D
+// clang-format on
 
 // A left click acts by the 0-based row where the button is released:
 // screen rows 1..9 leave, rows 10..16 step up, rows 17 and below step down.

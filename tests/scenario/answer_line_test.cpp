@@ -115,6 +115,7 @@ TEST_F(AnswerLine, EditingKeys) {
     int hints;          // HintsTaken afterwards
   };
   const std::string full(61, 'a');
+  // clang-format off
   const Case cases[] = {
       {"typing inserts at the cursor", "aple"_cp, {pc::Press(Key::Home), pc::Press(Key::Right), pc::Typed('p')},
        "apple"_cp, 11, 0},
@@ -140,6 +141,7 @@ TEST_F(AnswerLine, EditingKeys) {
        "apple"_cp, 14, 2},
       {"Enter on an empty field", ""_cp, {}, ""_cp, 9, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OpenField();
@@ -187,6 +189,7 @@ TEST_F(AnswerLine, WaysOfReturningLeaveTheCursorShownAndThePointerAsSaid) {
     CountedString result;
     bool pointer_shown;
   };
+  // clang-format off
   const Case cases[] = {
       {"Enter", [&](pc::HeadlessHost& h) { type_ab(h); h.Press(Key::Enter); }, "ab"_cp, true},
       {"Esc", [&](pc::HeadlessHost& h) { type_ab(h); h.Press(Key::Escape); }, ""_cp, false},
@@ -220,6 +223,7 @@ TEST_F(AnswerLine, WaysOfReturningLeaveTheCursorShownAndThePointerAsSaid) {
        },
        "ab"_cp, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OpenField();

@@ -137,7 +137,9 @@ class Learner {
   };
   std::function<Keys(int visit, uint16_t word, pc::Machine& m)> typing;
   std::function<Keys(int visit, uint16_t word, int right_item)> choosing;
+  // clang-format off
   std::function<Keys(pc::Machine& m)> marking, errors, banner, congratulation, picture;
+  // clang-format on
 
   std::vector<Visit> typed;
   std::vector<Visit> chosen;

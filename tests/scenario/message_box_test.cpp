@@ -48,12 +48,14 @@ TEST_F(Windows, WriteCenteredPutsTheOddBlankOnTheLeft) {
     CountedString text;
     uint8_t column;  // window-relative start, 0: left where the cursor was
   };
+  // clang-format off
   const Case cases[] = {
       {23, 56, "abcd"_cp, 16}, {22, 56, "abcd"_cp, 17}, {1, 80, ""_cp, 41},
       {23, 56, "0123456789012345678901234567890123"_cp, 1},    // as wide as the window
       {23, 56, "01234567890123456789012345678901234"_cp, 1},   // one wider
       {23, 56, "012345678901234567890123456789012345"_cp, 0},  // two wider: not moved
   };
+  // clang-format on
   for (const Case& c : cases) {
     SetTextWindow(c.left, 5, c.right, 7);
     MoveCursor(3, 2);

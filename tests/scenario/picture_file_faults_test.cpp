@@ -55,9 +55,11 @@ class PictureFileFaults : public ::testing::Test {
 };
 
 TEST_F(PictureFileFaults, CutAtEveryLengthThatMatters) {
+  // clang-format off
   const size_t lengths[] = {1,          kPalette - 1,          kPalette,          kPalette + 1,
                             kRecord - 1, kRecord,               kRecord + 1,       kRecord + kPalette,
                             2 * kRecord - 1, 2 * kRecord};
+  // clang-format on
   for (size_t length : lengths) {
     SCOPED_TRACE("length " + std::to_string(length));
     {

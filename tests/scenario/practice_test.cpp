@@ -121,11 +121,13 @@ TEST_F(Practice, WeightsStopAtBothEnds) {
     int change;
     uint8_t after;
   };
+  // clang-format off
   const Case cases[] = {
       {100, +1, 101}, {100, -1, 99}, {100, -4, 96}, {100, -2, 98},  // right, wrong, hint+wrong, hint+right
       {254, +1, 255}, {255, +1, 255},                               // a right answer at the top stays there
       {1, -1, 0},     {0, -1, 0},     {3, -4, 0},   {4, -4, 0}, {1, -2, 0}, {0, -2, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     WordWeights[77] = c.before;
     ChangeWordWeight(77, c.change);
@@ -139,6 +141,7 @@ TEST_F(Practice, BarsSplitTheAnswersRoundedDown) {
     Bars bars;
     int32_t hints_after;
   };
+  // clang-format off
   const Case cases[] = {
       {1, 0, 0, {51, 0, 0}, 0},
       {3, 1, 0, {34, 17, 0}, 0},
@@ -147,6 +150,7 @@ TEST_F(Practice, BarsSplitTheAnswersRoundedDown) {
       {2, 1, 2, {0, 25, 25}, 1},
       {3, 3, 0, {0, 51, 0}, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.asked << "/" << c.wrong << "/" << c.hints);
     CurrentAttribute = 0x1B;

@@ -63,6 +63,7 @@ int LitItem(const pc::Machine& m) {
 }
 
 std::vector<pc::KeyEvent> SoakKeys() {
+  // clang-format off
   std::vector<pc::KeyEvent> keys = {
       pc::Press(Key::Enter), pc::Press(Key::Enter), pc::Press(Key::Enter), pc::Press(Key::Escape),
       pc::Press(Key::Tab), pc::Press(Key::Backspace), pc::Press(Key::Delete), pc::Press(Key::Insert),
@@ -74,6 +75,7 @@ std::vector<pc::KeyEvent> SoakKeys() {
       pc::Press(Key::PageDown, false, true), pc::AltChar('x'), pc::CtrlChar('j'), pc::Press(Key::Enter, false, true),
       pc::Typed(' '), pc::Typed('-'), pc::Typed('\''), pc::Typed(0x07), pc::Typed(0x00),
   };
+  // clang-format on
   for (uint8_t c = 'a'; c <= 'z'; ++c) keys.push_back(pc::Typed(c));
   for (uint8_t c : {'H', 'P', 'Q', 'A', 'Z'}) keys.push_back(pc::Typed(c));
   for (uint8_t c = 0xA0; c <= 0xAF; ++c) keys.push_back(pc::Typed(c));

@@ -297,6 +297,7 @@ TEST(ListWindow, LeftReleaseRowDecidesAndTheCheckMarkShowsWhileHeld) {
 
 // --- Help.
 
+// clang-format off
 const char* const kHelpPicture[] = {
     // columns 18..63 of rows 8..15
     "                                              ",
@@ -308,6 +309,7 @@ const char* const kHelpPicture[] = {
     " Enter, Esc    - повернення в головне меню    ",
     " Home, End     - в початок/в кінець           ",
 };
+// clang-format on
 
 TEST(ListWindow, HelpOpensOnReleaseAndClosesOnAKeyOrLeftClickThatDoesNothingElse) {
   enum class Opener { F1, Semicolon, RightClick };

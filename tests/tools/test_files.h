@@ -140,7 +140,9 @@ inline ChildOutcome RunToolInChild(const std::vector<std::string>& args, const C
   if (options.stdin_pipe) {
     ::close(pipe_ends[0]);
     // The child may refuse its input without reading it.
+    // clang-format off
     struct sigaction ignore {}, before {};
+    // clang-format on
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &before);
     const std::string& bytes = *options.stdin_pipe;

@@ -106,6 +106,7 @@ TEST_F(Console, ForegroundAndBackgroundKeepTheOtherBits) {
     uint8_t color;
     uint8_t after;
   };
+  // clang-format off
   const Case cases[] = {
       {0x3F, true, 0, 0x30},   {0xBF, true, 0, 0x30},    // bit 7 cleared for c <= 15
       {0x30, true, 15, 0x3F},  {0x30, true, 16, 0xB0},   // c > 15 sets bit 7, uses c mod 16
@@ -113,6 +114,7 @@ TEST_F(Console, ForegroundAndBackgroundKeepTheOtherBits) {
       {0x1F, false, 4, 0x4F},  {0x9F, false, 12, 0xCF},  // only bits 4-6 change
       {0x4E, false, 0, 0x0E},  {0x4E, false, 250, 0x2E},
   };
+  // clang-format on
   for (const Case& c : cases) {
     CurrentAttribute = c.before;
     if (c.foreground) SetForeground(c.color);

@@ -305,6 +305,7 @@ TEST_F(FramedWindows, AClosingStepRepaintsExactlyItsRingOfBytes) {
   // Columns 9..17 of rows 5..9. S: both bytes from SavedScreenA; s: its
   // character only; .: untouched; anything else: that character written,
   // the attribute left as it was.
+  // clang-format off
   const char* const picture[] = {
       "SSSSSSSSs",
       "SS┌──┐SSs",
@@ -312,6 +313,7 @@ TEST_F(FramedWindows, AClosingStepRepaintsExactlyItsRingOfBytes) {
       "SS└──┘SSs",
       "SSSSSSSS.",
   };
+  // clang-format on
   ScreenImage expected = screen;
   for (int r = 0; r < 5; ++r) {
     const std::string cells = pc::Utf8ToCp1125(picture[r]);

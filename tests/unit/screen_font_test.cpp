@@ -91,6 +91,7 @@ TEST(ScreenFont, BoxDrawingLinesMeetTheirNeighbours) {
     int code;
     const char* edges;  // up, down, left, right
   };
+  // clang-format off
   const Case cases[] = {
       {0xB3, "ss--"}, {0xB4, "sss-"}, {0xB5, "ssd-"}, {0xB6, "dds-"}, {0xB7, "-ds-"},
       {0xB8, "-sd-"}, {0xB9, "ddd-"}, {0xBA, "dd--"}, {0xBB, "-dd-"}, {0xBC, "d-d-"},
@@ -101,6 +102,7 @@ TEST(ScreenFont, BoxDrawingLinesMeetTheirNeighbours) {
       {0xD1, "-sdd"}, {0xD2, "-dss"}, {0xD3, "d--s"}, {0xD4, "s--d"}, {0xD5, "-s-d"},
       {0xD6, "-d-s"}, {0xD7, "ddss"}, {0xD8, "ssdd"}, {0xD9, "s-s-"}, {0xDA, "-s-s"},
   };
+  // clang-format on
   auto vertical = [](char line) -> uint8_t { return line == 's' ? 0x18 : line == 'd' ? 0x36 : 0x00; };
   auto on_line = [](char line, int row) { return (line == 's' && row == 7) || (line == 'd' && (row == 5 || row == 7)); };
   for (const Case& c : cases) {
@@ -120,6 +122,7 @@ TEST(ScreenFont, CyrillicLetterShapesAgainstLatinLookAlikes) {
     int cyrillic, latin;
     bool same;
   };
+  // clang-format off
   const Case cases[] = {
       // Capitals: А В Е К М О Р С Т Х І have shapes of their own; Н is H.
       {0x80, 0x41, false}, {0x82, 0x42, false}, {0x85, 0x45, false}, {0x8A, 0x4B, false},
@@ -129,6 +132,7 @@ TEST(ScreenFont, CyrillicLetterShapesAgainstLatinLookAlikes) {
       {0xA0, 0x61, true}, {0xA5, 0x65, true}, {0xAE, 0x6F, true}, {0xE1, 0x63, true},
       {0xE5, 0x78, true}, {0xF7, 0x69, true}, {0xE3, 0x79, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(Glyph(c.cyrillic) == Glyph(c.latin), c.same)
         << CodeName(c.cyrillic) << " against " << CodeName(c.latin);

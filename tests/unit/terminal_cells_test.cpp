@@ -29,11 +29,13 @@ TEST(TerminalCells, EveryCodeShowsAsOnePrintableColumn) {
   EXPECT_EQ(first_code.size(), 254u);
   std::setlocale(LC_CTYPE, "C");
 
+  // clang-format off
   const std::pair<uint8_t, char32_t> samples[] = {
       {0x00, U' '}, {0x01, U'☺'}, {0x07, U'•'}, {0x0A, U'◙'}, {0x0D, U'♪'}, {0x1B, U'←'}, {0x7F, U'⌂'},
       {0xB3, U'│'}, {0xC9, U'╔'}, {0xDB, U'█'}, {0xF2, U'Ґ'}, {0xFA, U'·'}, {0xFB, U'√'}, {0xFC, U'ⁿ'},
       {0xFD, U'²'}, {0xFE, U'■'}, {0xFF, U' '},
   };
+  // clang-format on
   for (auto [code, glyph] : samples) EXPECT_EQ(pc::CellGlyph(code), glyph) << "code " << int{code};
 }
 
@@ -182,6 +184,7 @@ TEST(TerminalCells, DepthFollowsWhatTheTerminalHas) {
     bool direct;
     ColourDepth depth;
   };
+  // clang-format off
   const Case cases[] = {
       {256, false, ColourDepth::Palette},      // xterm-256color, tmux-256color
       {0x1000000, true, ColourDepth::Direct},  // xterm-direct
@@ -193,6 +196,7 @@ TEST(TerminalCells, DepthFollowsWhatTheTerminalHas) {
       {2, false, ColourDepth::Mono},
       {-1, false, ColourDepth::Mono},          // vt100
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(pc::ChooseColourDepth(c.colours, c.direct), c.depth) << c.colours << " colours";
 }
 

@@ -422,6 +422,7 @@ TEST(FrameWriter, TerminalsWithOtherSgrFormsGetTheirOwnStrings) {
 namespace {
 
 TEST(TerminalControls, XtermCompatibleNamesThatTerminfoLacksGetXtermControls) {
+  // clang-format off
   const std::pair<const char*, bool> names[] = {
       {"xterm-kitty", true},  {"alacritty", true},       {"alacritty-direct", true}, {"foot", true},
       {"foot-extra", true},   {"wezterm", true},         {"xterm-ghostty", true},    {"ghostty", true},
@@ -429,6 +430,7 @@ TEST(TerminalControls, XtermCompatibleNamesThatTerminfoLacksGetXtermControls) {
       {"-256color", false},   {"vt100", false},          {"dumb", false},            {"no-such-terminal", false},
       {"", false},            {nullptr, false},
   };
+  // clang-format on
   for (auto [name, compatible] : names)
     EXPECT_EQ(pc::XtermCompatibleName(name), compatible) << (name ? name : "(null)");
 

@@ -202,6 +202,7 @@ TEST(TerminalInput, Utf8TextBecomesCodePage1125AndWhatItLacksIsDropped) {
 }
 
 TEST(TerminalInput, UnknownSequencesAreDroppedWhole) {
+  // clang-format off
   const std::string unknown[] = {
       "\x1b[99~",                // no such key
       "\x1b[?1;2c",              // a device attributes answer
@@ -220,6 +221,7 @@ TEST(TerminalInput, UnknownSequencesAreDroppedWhole) {
       "\x1bXstart\x1b\\",         // SOS
       "\x1b]52;c;cut\x18",       // cancelled by CAN
   };
+  // clang-format on
   for (const std::string& sequence : unknown) {
     std::vector<BiosKey> codes = BiosCodes(DecodeAll(sequence + "z"));
     std::vector<BiosKey> expected;
@@ -251,6 +253,7 @@ TEST(TerminalInput, UnknownSequencesAreDroppedWhole) {
 TEST(TerminalInput, MouseReportsGivePositionAndButtons) {
   std::string x10_press = std::string("\x1b[M") + char(32 + 0) + char(32 + 3) + char(32 + 4);
   std::string x10_release = std::string("\x1b[M") + char(32 + 3) + char(32 + 3) + char(32 + 4);
+  // clang-format off
   std::vector<TerminalEvent> events = DecodeAll(
       "\x1b[<35;5;7M"    // motion, no button
       "\x1b[<0;11;6M"    // left press
@@ -266,6 +269,7 @@ TEST(TerminalInput, MouseReportsGivePositionAndButtons) {
       {4, 6, 0}, {10, 5, 1}, {11, 5, 1}, {11, 5, 3}, {11, 5, 2}, {12, 5, 2}, {12, 5, 0},
       {2, 3, 1}, {2, 3, 0}, {79, 24, 1},
   };
+  // clang-format on
   EXPECT_EQ(MouseReports(events), expected);
   ASSERT_EQ(events.size(), expected.size() + 1);
   EXPECT_EQ(events[7].kind, TerminalEvent::Kind::Key);
@@ -289,6 +293,7 @@ TEST(TerminalInput, TextInTheLocalesCharacterSetBecomesCodePage1125) {
     const char* charset;
     std::string bytes;
   };
+  // clang-format off
   const Case cases[] = {
       {"UTF-8", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd1\x96\xd1\x82\x1b[A, \xd2\x91\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xba!\xd0\x87"},
       {"KOI8-U", "\xf0\xd2\xc9\xd7\xa6\xd4\x1b[A, \xad\xc1\xce\xcf\xcb!\xb7"},
@@ -296,6 +301,7 @@ TEST(TerminalInput, TextInTheLocalesCharacterSetBecomesCodePage1125) {
       // Two and four bytes a letter, the later ones partly digits.
       {"GB18030", "\xa7\xb1\xa7\xe2\xa7\xda\xa7\xd3\x81" "0\xd3" "4\xa7\xe4\x1b[A, \x81" "0\xd9" "3\xa7\xd1\xa7\xdf\xa7\xe0\xa7\xdc!\x81" "0\xd2" "0"},
   };
+  // clang-format on
   const std::string expected = "\x8F\xE0\xA8\xA2\xF7\xE2\xFF, \xF3\xA0\xAD\xAE\xAA!\xF8";  // FFh: Up has no character
   for (const Case& c : cases) {
     TerminalInput input;
@@ -319,7 +325,9 @@ TEST(TerminalInput, TextInTheLocalesCharacterSetBecomesCodePage1125) {
   TerminalInput input;
   ASSERT_TRUE(input.SetCharset("GB18030"));
   std::vector<TerminalEvent> events;
+  // clang-format off
   input.Feed("\xff" "a\x81\x1b[B", 1000, events);
+  // clang-format on
   EXPECT_EQ(BiosCodes(events), (std::vector<BiosKey>{{'a', 0x1E}, {0x00, 0x50}}));
 
   // A set that iconv does not know leaves UTF-8.
@@ -330,10 +338,12 @@ TEST(TerminalInput, TextInTheLocalesCharacterSetBecomesCodePage1125) {
 }
 
 TEST(TerminalInput, EscDelaySetsTheWaitForALoneEscape) {
+  // clang-format off
   const std::pair<const char*, uint64_t> settings[] = {
       {nullptr, 50}, {"", 50},      {"0", 0},      {"25", 25},   {"1000", 1000},
       {"10000", 10000}, {"10001", 50}, {"-5", 50}, {"abc", 50}, {"12ms", 50},
   };
+  // clang-format on
   for (auto [value, ms] : settings) EXPECT_EQ(pc::EscapeDelayFrom(value), ms) << (value ? value : "(unset)");
 
   // 200 ms: an x 150 ms after Esc is still Alt+X, and a lone Esc waits for it all.

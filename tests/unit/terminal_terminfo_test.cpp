@@ -101,11 +101,13 @@ TEST_F(CraftedEntries, EntriesWhoseCapabilitiesTakeStringsAreRefusedByName) {
     size_t capability;
     std::string value;
   };
+  // clang-format off
   const Case cases[] = {
       {0, "cup=\\E[%i%p1%s;%p2%dH"}, {0, "cup=\\E[%i%p1%d;%p2%l%dH"}, {1, "cuf=\\E[%p1%sC"},
       {2, "setaf=\\E[3%p1%sm"},     {2, "setaf=\\E[3%p1%:-3sm"},     {3, "setab=\\E[4%p1%sm"},
       {3, "setab=\\E[4%p1%l%dm"},   {4, "ech=\\E[%p1%sX"},
   };
+  // clang-format on
   int index = 0;
   for (const Case& c : cases) {
     std::string capabilities;

@@ -11,12 +11,14 @@ TEST(WordList, HoldsTheKnownEntries) {
     uint16_t index;
     CountedString english, ukrainian;
   };
+  // clang-format off
   const Case cases[] = {
       {1, "above"_cp, "над"_cp},           {2, "apple"_cp, "яблуко"_cp},
       {12, "blackboard"_cp, "класна дошка"_cp}, {103, "please"_cp, "будь-ласка"_cp},
       {127, "sit still"_cp, "сиди спокійно"_cp}, {134, "stand still"_cp, "стій спокійно"_cp},
       {142, "that"_cp, "той, та, те"_cp},   {169, "zoo"_cp, "зоопарк"_cp},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(WordList[c.index].English, c.english) << c.index;
     EXPECT_EQ(WordList[c.index].Ukrainian, c.ukrainian) << c.index;

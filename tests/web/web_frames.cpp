@@ -66,6 +66,7 @@ std::optional<pc::KeyEvent> KeyNamed(std::string name) {
     const char* name;
     pc::Key key;
   };
+  // clang-format off
   static const Named kKeys[] = {
       {"Enter", pc::Key::Enter},   {"Escape", pc::Key::Escape}, {"Backspace", pc::Key::Backspace},
       {"Tab", pc::Key::Tab},       {"Home", pc::Key::Home},     {"End", pc::Key::End},
@@ -74,6 +75,7 @@ std::optional<pc::KeyEvent> KeyNamed(std::string name) {
       {"F1", pc::Key::F1},         {"F2", pc::Key::F2},         {"F3", pc::Key::F3},
       {"F10", pc::Key::F10},
   };
+  // clang-format on
   for (const Named& k : kKeys)
     if (name == k.name) return pc::Press(k.key, shift, ctrl, alt);
   if (name.size() == 1) return pc::KeyEvent{pc::Key::Character, static_cast<uint8_t>(name[0]), shift, ctrl, alt};

@@ -45,10 +45,12 @@ void Twinkle(Canvas& canvas, Point centre, float size, Colour colour, float stre
 
 // A fluffy cloud of overlapping puffs, flat underneath, light from above.
 void Cloud(Canvas& canvas, Point c, float size, Colour top, Colour bottom, float opacity = 1.0f) {
+  // clang-format off
   static constexpr std::array<std::array<float, 3>, 6> kPuffs = {{
       {-1.25f, 0.25f, 0.62f}, {-0.55f, -0.2f, 0.85f}, {0.3f, -0.45f, 1.0f},
       {1.1f, -0.05f, 0.75f},  {1.75f, 0.3f, 0.5f},    {0.2f, 0.25f, 0.8f},
   }};
+  // clang-format on
   auto distance = [&](Point p) {
     float d = 1e9f;
     for (const auto& puff : kPuffs) d = std::min(d, CircleDistance(p, {c.x + puff[0] * size, c.y + puff[1] * size}, puff[2] * size));
@@ -103,10 +105,12 @@ void PaintTree(Canvas& canvas, Point base, Random& random) {
                    Hex(0x7A5030));
 
   // The crown: leafy clumps, back ones first, each lit from the upper right.
+  // clang-format off
   static constexpr std::array<std::array<float, 3>, 10> kClumps = {{
       {0, -88, 15}, {-20, -78, 15}, {20, -80, 15}, {-31, -60, 15}, {31, -62, 14},
       {-12, -66, 19}, {13, -68, 18}, {-19, -48, 14}, {19, -50, 14}, {0, -52, 17},
   }};
+  // clang-format on
   Point light{0.6f, -0.8f};
   for (const auto& clump : kClumps) {
     Point c{base.x + clump[0], base.y + clump[1]};
