@@ -75,8 +75,8 @@ constexpr std::array<CyrillicKey, 38> kCyrillicScan = {{
 
 constexpr uint8_t SmallLetter(uint8_t c) {
   if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 0x20);
-  if (c >= 0x80 && c <= 0x8F) return static_cast<uint8_t>(c + 0x20);  // А..П
-  if (c >= 0x90 && c <= 0x9F) return static_cast<uint8_t>(c + 0x50);  // Р..Я
+  if (c >= 0x80 && c <= 0x8F) return static_cast<uint8_t>(c + 0x20);               // А..П
+  if (c >= 0x90 && c <= 0x9F) return static_cast<uint8_t>(c + 0x50);               // Р..Я
   if (c >= 0xF0 && c <= 0xF9 && (c % 2) == 0) return static_cast<uint8_t>(c + 1);  // Ё Ґ Є І Ї
   return c;
 }

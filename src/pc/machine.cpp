@@ -137,8 +137,12 @@ void Machine::Teletype(uint8_t character) {
   if (character != 0x07) Changed();
   switch (character) {
     case 0x07: host_.Bell(); return;
-    case 0x08: if (cursor_column_ > 0) --cursor_column_; return;
-    case 0x0A: if (cursor_row_ + 1 < rows_) ++cursor_row_; return;
+    case 0x08:
+      if (cursor_column_ > 0) --cursor_column_;
+      return;
+    case 0x0A:
+      if (cursor_row_ + 1 < rows_) ++cursor_row_;
+      return;
     case 0x0D: cursor_column_ = 0; return;
     default: break;
   }

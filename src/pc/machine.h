@@ -160,7 +160,7 @@ class Machine {
   DosOutput& StandardError() { return stderr_; }
 
   // --- Keyboard (BIOS buffer, as the console reads it).
-  bool KeyWaiting();  // a poll: may show the screen and wait
+  bool KeyWaiting();      // a poll: may show the screen and wait
   uint8_t ReadKeyChar();  // waits; an extended key gives 0, then its scan code
 
   // --- Time and random numbers.

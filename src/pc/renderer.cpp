@@ -36,8 +36,8 @@ void DrawCell(RgbImage& image, int left, int top, const uint8_t* glyph, Rgb fore
 
 // The cells of rows [first_row, end_row) and columns [first_column,
 // end_column), the cursor included when it is among them.
-void RenderText(const Machine& machine, uint64_t time_ms, RgbImage& image, int first_row, int end_row,
-                int first_column, int end_column) {
+void RenderText(const Machine& machine, uint64_t time_ms, RgbImage& image, int first_row, int end_row, int first_column,
+                int end_column) {
   const Palette16 colours = TextPalette(machine);
   const auto& font = machine.Font();
   const int rows = machine.TextRows();
@@ -112,8 +112,7 @@ void RenderScreen(const Machine& machine, uint64_t time_ms, RgbImage& image) {
   else RenderText(machine, time_ms, image, 0, machine.TextRows(), 0, 80);
 }
 
-void RenderCells(const Machine& machine, uint64_t time_ms, RgbImage& image, int row, int first_column,
-                 int end_column) {
+void RenderCells(const Machine& machine, uint64_t time_ms, RgbImage& image, int row, int first_column, int end_column) {
   const int height = FrameHeight(machine);
   if (machine.InGraphicsMode() || image.width != kFrameWidth || image.height != height) {
     RenderScreen(machine, time_ms, image);

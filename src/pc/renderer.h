@@ -80,8 +80,7 @@ RgbImage RenderScreen(const Machine& machine, uint64_t time_ms);
 // (the cursor too when it is among them), leaving the rest of the image as
 // it was. Anything else (a graphics mode, an image of another size) draws
 // the whole screen.
-void RenderCells(const Machine& machine, uint64_t time_ms, RgbImage& image, int row, int first_column,
-                 int end_column);
+void RenderCells(const Machine& machine, uint64_t time_ms, RgbImage& image, int row, int first_column, int end_column);
 
 // Whether the picture changes with time at all (a visible cursor, or
 // blinking characters on the screen), and when it next does after time_ms.

@@ -277,8 +277,8 @@ std::string ScreenNarrator::ReadAll(const Machine& machine) {
       if (!(outer == box) && outer.Holds(box.top, box.left) && outer.Holds(box.bottom, box.right)) inside = true;
     if (inside) continue;
     const WindowReading reading = ReadWindow(machine, box);
-    const std::string said_as = machine.Reading().said_as.empty() ? std::string()
-                                                                  : Cp1125ToUtf8(machine.Reading().said_as);
+    const std::string said_as =
+        machine.Reading().said_as.empty() ? std::string() : Cp1125ToUtf8(machine.Reading().said_as);
     AddLine(said, reading.title);
     if (!said_as.empty() && CurrentWindow(machine, windows) == box) {
       AddLine(said, said_as);

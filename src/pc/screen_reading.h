@@ -84,13 +84,13 @@ class ScreenNarrator {
  private:
   std::optional<ScreenBox> CurrentWindow(const Machine& machine, const std::vector<ScreenBox>& windows);
 
-  std::optional<ScreenBox> window_;       // the window last spoken of
-  bool window_left_ = false;              // it went away since (an animation redraws it)
-  std::vector<ScreenBox> seen_;           // the windows at the last look
-  std::map<int, std::string> lines_;      // its lines by row, as last spoken
+  std::optional<ScreenBox> window_;          // the window last spoken of
+  bool window_left_ = false;                 // it went away since (an animation redraws it)
+  std::vector<ScreenBox> seen_;              // the windows at the last look
+  std::map<int, std::string> lines_;         // its lines by row, as last spoken
   std::optional<ScreenBox> earlier_window_;  // the one before, and its lines
   std::map<int, std::string> earlier_lines_;
-  int focus_row_ = -1, focus_item_ = 0;   // the reading position last spoken
+  int focus_row_ = -1, focus_item_ = 0;  // the reading position last spoken
   uint32_t news_serial_ = 0;
   bool graphics_ = false;
 };

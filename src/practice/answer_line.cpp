@@ -21,11 +21,11 @@ constexpr uint8_t kEditCapacity = 80;
 // The field of the ReadAnswer call in progress. RedrawAnswerField takes no
 // arguments, so the state of the call lives here; every call starts it anew.
 struct AnswerField {
-  CountedString edit_text;    // capacity kEditCapacity
-  uint8_t start_column = 1;   // window-relative column where the text begins
-  uint8_t field_row = 1;      // window-relative row of the field
-  uint8_t edit_column = 1;    // window-relative column of the text cursor
-  int text_limit = 0;         // a character is added while the length is at most this
+  CountedString edit_text;   // capacity kEditCapacity
+  uint8_t start_column = 1;  // window-relative column where the text begins
+  uint8_t field_row = 1;     // window-relative row of the field
+  uint8_t edit_column = 1;   // window-relative column of the text cursor
+  int text_limit = 0;        // a character is added while the length is at most this
 };
 
 AnswerField Field;

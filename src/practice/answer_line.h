@@ -6,7 +6,7 @@
 
 #include "screen/counted_string.h"
 
-extern uint8_t CanReturnLastWord;  // Alt+F10 allowed while the test runs
+extern uint8_t CanReturnLastWord;         // Alt+F10 allowed while the test runs
 extern const CountedString ReturnMarker;  // the one character 07h
 
 void ResetAnswerLineState();

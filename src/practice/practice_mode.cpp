@@ -49,8 +49,8 @@ constexpr uint8_t kWrongBarRow = 6;
 constexpr uint8_t kHintBarRow = 7;
 constexpr uint8_t kLastWrongColumn = 31;
 constexpr uint8_t kLastWrongRow = 9;
-constexpr uint8_t kLastWrongWindowRight = 71;   // the frame of the window stays
-constexpr uint8_t kLastWrongCut = 38;           // before the closing "')"
+constexpr uint8_t kLastWrongWindowRight = 71;  // the frame of the window stays
+constexpr uint8_t kLastWrongCut = 38;          // before the closing "')"
 constexpr uint8_t kAnswerCapacity = 80;
 constexpr uint8_t kLastWrongAnswerCapacity = 20;
 // The Ukrainian word in one of the light colours 9..14.

@@ -10,8 +10,8 @@ extern int32_t WordsAsked;
 extern int32_t WrongAnswers;
 extern int32_t HintsTaken;
 extern uint16_t CurrentWord;
-extern uint16_t LastWrongWord;          // 0: none yet
-extern CountedString LastWrongAnswer;   // capacity 20
+extern uint16_t LastWrongWord;         // 0: none yet
+extern CountedString LastWrongAnswer;  // capacity 20
 
 // All counters back to 0 and LastWrongAnswer empty, as at program start.
 void ResetScoreCounters();

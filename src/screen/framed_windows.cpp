@@ -117,8 +117,7 @@ void DrawDoubleFrame(uint8_t x, uint8_t y, uint8_t w, uint8_t h, uint8_t attribu
   const FrameGlyphs& g = kDoubleLine;
   PutRun(x, y, w + 4, kBlank, attribute);
   PutDoubleFrameRow(x, Plus(y, 1), w, g.top_left, g.horizontal, g.top_right, attribute, shadow);
-  for (int k = 2; k <= h; ++k)
-    PutDoubleFrameRow(x, Plus(y, k), w, g.vertical, kBlank, g.vertical, attribute, shadow);
+  for (int k = 2; k <= h; ++k) PutDoubleFrameRow(x, Plus(y, k), w, g.vertical, kBlank, g.vertical, attribute, shadow);
   PutDoubleFrameRow(x, Plus(y, h + 1), w, g.bottom_left, g.horizontal, g.bottom_right, attribute, shadow);
   PutRun(x, Plus(y, h + 2), w + 4, kBlank, attribute);
   Shade(Plus(x, w + 4), Plus(y, h + 2), shadow);

@@ -13,11 +13,11 @@ namespace {
 
 // Text pointers as screen mask / pointer mask: the cell is shown as
 // (cell AND screen mask) XOR pointer mask, attribute in the high byte.
-constexpr uint16_t kNormalScreenMask = 0xFFFF, kNormalPointerMask = 0x7700;    // colours inverted
-constexpr uint16_t kCheckScreenMask = 0xFF00, kCheckPointerMask = 0x77FB;      // check mark FBh
+constexpr uint16_t kNormalScreenMask = 0xFFFF, kNormalPointerMask = 0x7700;      // colours inverted
+constexpr uint16_t kCheckScreenMask = 0xFF00, kCheckPointerMask = 0x77FB;        // check mark FBh
 constexpr uint16_t kQuestionScreenMask = 0xFF00, kQuestionPointerMask = 0x773F;  // "?"
 
-constexpr uint16_t kCursorOn = 0x0D0E;   // scan lines 13..14
+constexpr uint16_t kCursorOn = 0x0D0E;  // scan lines 13..14
 constexpr uint16_t kCursorOff = 0x3F00;
 
 }  // namespace

@@ -59,9 +59,7 @@ inline void TextFrameCopyOut(size_t offset, uint8_t* destination, size_t count) 
 }
 
 // Byte offset of the cell at 1-based column and row.
-constexpr size_t CellOffset(int column, int row) {
-  return static_cast<size_t>((row - 1) * 160 + (column - 1) * 2);
-}
+constexpr size_t CellOffset(int column, int row) { return static_cast<size_t>((row - 1) * 160 + (column - 1) * 2); }
 
 // Graphics frame (A000h, mode 13h): 64,000 bytes.
 inline uint8_t* GraphicsFrame() { return pc::Current().GraphicsMemory(); }

@@ -14,10 +14,10 @@ using ScreenImage = std::array<uint8_t, kScreenImageBytes>;
 
 extern ScreenImage StartupScreen;  // the user's screen before the program
 extern uint8_t StartVideoMode;
-extern uint16_t StartCursorPos;    // high byte row, low byte column, 0-based
-extern uint8_t ScreenRows;         // text rows minus one (24 or 49)
-extern ScreenImage SavedScreenA;   // what lies under the windows open now
-extern ScreenImage SavedScreenB;   // parks SavedScreenA while one nested window is open
+extern uint16_t StartCursorPos;   // high byte row, low byte column, 0-based
+extern uint8_t ScreenRows;        // text rows minus one (24 or 49)
+extern ScreenImage SavedScreenA;  // what lies under the windows open now
+extern ScreenImage SavedScreenB;  // parks SavedScreenA while one nested window is open
 
 void ResetScreenSetupState();
 

@@ -36,8 +36,7 @@ void ListDictionary() {
   CountedString separator;
   separator.chars[0] = kListSeparator;
   separator.length = 1;
-  for (uint16_t i = 1; i <= WordCount; ++i)
-    ConsoleWriteLine(WordList[i].English + separator + WordList[i].Ukrainian);
+  for (uint16_t i = 1; i <= WordCount; ++i) ConsoleWriteLine(WordList[i].English + separator + WordList[i].Ukrainian);
   EndProgram(0);
 }
 

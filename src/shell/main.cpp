@@ -78,8 +78,7 @@ int main(int argc, char** argv) {
     pc::Machine& machine = run.machine();
     machine.SetSpeech(speech.get());
     std::vector<std::string> words;
-    for (const std::string& word : SplitCommandTail(options.program_arguments))
-      words.push_back(pc::Utf8ToCp1125(word));
+    for (const std::string& word : SplitCommandTail(options.program_arguments)) words.push_back(pc::Utf8ToCp1125(word));
     machine.SetArguments(words);
 
     status = pc::RunUntilEnd([&] { RunWithOptions(options); }).value_or(0);
@@ -94,7 +93,8 @@ int main(int argc, char** argv) {
     machine.StandardError().Flush();
     if (!missing.empty())
       std::fprintf(stderr, "tobix: cannot show the screen: %s%s\n", missing.c_str(), host.Remedy().c_str());
-    if (options.speak && !speech) std::fprintf(stderr, "tobix: --speak: no speech engine found (spd-say or espeak-ng on PATH)\n");
+    if (options.speak && !speech)
+      std::fprintf(stderr, "tobix: --speak: no speech engine found (spd-say or espeak-ng on PATH)\n");
     if (status == 0 && machine.StandardOutput().Failed()) status = 1;
   }
   host.Ended(status);

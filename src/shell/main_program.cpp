@@ -153,8 +153,7 @@ void RunProgram() {
         TestRunning = false;
         stage = ScreenNeedsRebuild ? Stage::BuildScreen : Stage::TitleWindow;
         break;
-      default:
-        LeaveProgram();
+      default: LeaveProgram();
     }
   }
 }

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-extern uint16_t MenuChoice;       // the item the main menu highlights / returned
-extern bool TestRunning;          // set only while the test runs
-extern bool ScreenNeedsRebuild;   // set when the picture show has lost the screen
+extern uint16_t MenuChoice;      // the item the main menu highlights / returned
+extern bool TestRunning;         // set only while the test runs
+extern bool ScreenNeedsRebuild;  // set when the picture show has lost the screen
 
 [[noreturn]] void RunProgram();
 

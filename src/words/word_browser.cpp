@@ -199,13 +199,10 @@ void ListKeyLoop(void (*draw_page)(), const CountedString& (*english_of)(uint16_
       case kCodeHelp:
         ShowListHelp();  // it puts the page back as it was; no redraw
         break;
-      case kCodeSay:
-        SayPage(english_of);
-        break;
+      case kCodeSay: SayPage(english_of); break;
       case kCodeEscape:
       case kCodeAltX:
-      case kCodeEnter:
-        return;
+      case kCodeEnter: return;
       default:  // the 0 before an extended key's scan code, and the rest
         break;
     }

@@ -171,9 +171,8 @@ TEST_F(AnswerLine, HintsDictionaryAndBrowserAreRefusedDuringTheTest) {
   HintsTaken = 0;
   std::vector<uint8_t> before;
   host().Then([&](pc::Machine&) { before = Screen(); });
-  PressAll({pc::Press(Key::F1, false, true), pc::CtrlChar('j'), pc::Press(Key::Enter, false, true),
-            pc::Press(Key::F3), pc::Press(Key::F3, true), pc::Press(Key::F3, false, true),
-            pc::Press(Key::F3, false, false, true)});
+  PressAll({pc::Press(Key::F1, false, true), pc::CtrlChar('j'), pc::Press(Key::Enter, false, true), pc::Press(Key::F3),
+            pc::Press(Key::F3, true), pc::Press(Key::F3, false, true), pc::Press(Key::F3, false, false, true)});
   bool unchanged = false;
   host().Then([&](pc::Machine&) { unchanged = ScreenIs(before); }).Press(Key::Enter);
   EXPECT_EQ(ReadAnswer("ab"_cp), "ab"_cp);

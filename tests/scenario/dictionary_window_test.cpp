@@ -36,7 +36,8 @@ class DictionaryWindow : public OnVirtualPc {
 
   std::string Bytes(int row, int from, int to) {
     std::string bytes;
-    for (int column = from; column <= to; ++column) bytes.push_back(static_cast<char>(pc::CharAt(machine(), column, row)));
+    for (int column = from; column <= to; ++column)
+      bytes.push_back(static_cast<char>(pc::CharAt(machine(), column, row)));
     return bytes;
   }
 
@@ -83,14 +84,15 @@ TEST_F(DictionaryWindow, ShowsEveryPairOnceSortedByCodePageBytes) {
 
   EXPECT_EQ(first_page, (std::vector<std::string>{"автобус", "богато", "брудний", "будинок", "будь-ласка", "білка",
                                                   "варення", "великий"}));
-  EXPECT_EQ(last_page, (std::vector<std::string>{"щоденник", "яблуко", "ягода", "яйце", "який", "іграшка", "ім'я",
-                                                 "її"}));
+  EXPECT_EQ(last_page,
+            (std::vector<std::string>{"щоденник", "яблуко", "ягода", "яйце", "який", "іграшка", "ім'я", "її"}));
   ASSERT_EQ(shown.size(), size_t{WordCount});
 
   // Every pair of the word list once, the two words still together.
   std::vector<std::string> expected_pairs, shown_pairs;
   for (uint16_t k = 1; k <= WordCount; ++k)
-    expected_pairs.push_back(std::string(WordList[k].Ukrainian.Bytes()) + "|" + std::string(WordList[k].English.Bytes()));
+    expected_pairs.push_back(std::string(WordList[k].Ukrainian.Bytes()) + "|" +
+                             std::string(WordList[k].English.Bytes()));
   for (const ShownPair& pair : shown) shown_pairs.push_back(pair.ukrainian + "|" + pair.english);
   std::vector<std::string> sorted_shown = shown_pairs;
   std::sort(expected_pairs.begin(), expected_pairs.end());

@@ -99,8 +99,9 @@ TEST_F(Marking, MarksAndVerdicts) {
       // The window at (14, 8, 46, 8): text area columns 17..62, rows 10..17.
       EXPECT_EQ(Cells(m, 10, 17, 62), std::string(46, ' '));
       EXPECT_EQ(Cells(m, 11, 17, 47), " Результати контрольної роботи:");
-      EXPECT_EQ(Cells(m, 13, 17, 62), (" Зроблено помилок: " + std::string(c.wrong_shown)).append(
-                                          27 - std::string(c.wrong_shown).size(), ' '));
+      EXPECT_EQ(
+          Cells(m, 13, 17, 62),
+          (" Зроблено помилок: " + std::string(c.wrong_shown)).append(27 - std::string(c.wrong_shown).size(), ' '));
       EXPECT_EQ(Cells(m, 14, 17, 62), " Ваша оцінка     : " + std::string(c.mark) + std::string(24, ' '));
       EXPECT_EQ(Cells(m, 16, 17, 16 + static_cast<int>(pc::Utf8ToCp1125(c.verdict).size())), c.verdict);
       EXPECT_EQ(pc::AttributeAt(m, 18, 11), 0x30) << "black on cyan";
@@ -111,9 +112,7 @@ TEST_F(Marking, MarksAndVerdicts) {
     // scan code would answer the congratulation window.
     host().Press(Key::Right);
     if (c.reward) {
-      host()
-          .Then([](pc::Machine& m) { EXPECT_EQ(Cells(m, 13, 24, 34), " сюрприз..."); })
-          .Press(Key::Escape);
+      host().Then([](pc::Machine& m) { EXPECT_EQ(Cells(m, 13, 24, 34), " сюрприз..."); }).Press(Key::Escape);
     }
     ShowTestResults();
     EXPECT_EQ(host().StepsLeft(), 0u);

@@ -200,8 +200,7 @@ class Learner {
     for (const KeyEvent& key : keys) m.PushKey(key);
   }
 
-  Keys Window(const char* name, const std::function<Keys(pc::Machine&)>& policy, KeyEvent otherwise,
-              pc::Machine& m) {
+  Keys Window(const char* name, const std::function<Keys(pc::Machine&)>& policy, KeyEvent otherwise, pc::Machine& m) {
     windows.push_back(name);
     return policy ? policy(m) : Keys{otherwise};
   }
@@ -398,9 +397,7 @@ TEST(TestMode, ReturnToThePreviousWordOnceAndNotTwiceInARow) {
   uint16_t first_word = 0, third_word = 0;
   run.learner().typing = [&](int visit, uint16_t word, pc::Machine& m) -> Keys {
     switch (visit) {
-      case 1:
-        first_word = word;
-        return Typing("Wrong");
+      case 1: first_word = word; return Typing("Wrong");
       case 2:
         EXPECT_EQ(WordsAsked, 1);
         EXPECT_EQ(WrongAnswers, 1);
@@ -434,9 +431,7 @@ TEST(TestMode, ReturnToThePreviousWordOnceAndNotTwiceInARow) {
         EXPECT_EQ(WordsAsked, 1);
         EXPECT_EQ(WrongAnswers, 0) << "a right answer taken back leaves the wrong ones alone";
         return {pc::Press(Key::Escape)};
-      default:
-        ADD_FAILURE() << "visit " << visit;
-        return {pc::Press(Key::Escape)};
+      default: ADD_FAILURE() << "visit " << visit; return {pc::Press(Key::Escape)};
     }
   };
   run.Run();
@@ -509,7 +504,8 @@ TEST(TestMode, APerfectTestEndsInTheTopMarkAndTheReward) {
 std::string ErrorLine(uint16_t word, const std::string& typed) {
   std::string shown;
   for (char c : typed.substr(0, 10)) shown.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  return std::string(" ") + WordList[word].Ukrainian.Utf8() + " - " + shown + " (правильно: " + WordList[word].English.Utf8() + ")";
+  return std::string(" ") + WordList[word].Ukrainian.Utf8() + " - " + shown +
+         " (правильно: " + WordList[word].English.Utf8() + ")";
 }
 
 std::string Padded(std::string text, size_t width) {

@@ -35,8 +35,7 @@ int HighlightedItem(const pc::Machine& m) {
 int CheckBackground(const ScreenImage& image, int rows) {
   int start = -1;
   for (int k = 0; k < 21 && start < 0; ++k)
-    if (image[0] == static_cast<uint8_t>(kCaption[k]) &&
-        image[2] == static_cast<uint8_t>(kCaption[(k + 1) % 21]) &&
+    if (image[0] == static_cast<uint8_t>(kCaption[k]) && image[2] == static_cast<uint8_t>(kCaption[(k + 1) % 21]) &&
         image[4] == static_cast<uint8_t>(kCaption[(k + 2) % 21]) &&
         image[6] == static_cast<uint8_t>(kCaption[(k + 3) % 21]))
       start = k;
@@ -240,9 +239,7 @@ TEST(MainProgram, EachModeReturnsToItsStage) {
           press({pc::Press(Key::Escape)});
           step = Step::Done;
           return;
-        default:
-          ADD_FAILURE() << "back at the main menu once too often";
-          return;
+        default: ADD_FAILURE() << "back at the main menu once too often"; return;
       }
     }
     auto anywhere = [&](const char* utf8) {
@@ -285,11 +282,12 @@ TEST(MainProgram, EachModeReturnsToItsStage) {
       // The banner; or the congratulation, declined: the screen is rebuilt all the same.
       press({pc::Press(Key::Escape)});
     } else {
-      ADD_FAILURE() << "nothing to answer:\n" << [&] {
-        std::string all;
-        for (const std::string& row : pc::ScreenText(m)) all += row + "\n";
-        return all;
-      }();
+      ADD_FAILURE() << "nothing to answer:\n"
+                    << [&] {
+                         std::string all;
+                         for (const std::string& row : pc::ScreenText(m)) all += row + "\n";
+                         return all;
+                       }();
       press({pc::Press(Key::Escape)});
     }
   });

@@ -75,8 +75,8 @@ class Practice : public OnVirtualPc {
 TEST_F(Practice, WeightedDrawTakesALighterNeighbourLeftFirst) {
   struct Case {
     const char* name;
-    std::map<uint16_t, uint8_t> weights;      // all others 100
-    std::map<uint16_t, uint16_t> asked_for;   // candidate -> word asked; others ask themselves
+    std::map<uint16_t, uint8_t> weights;     // all others 100
+    std::map<uint16_t, uint16_t> asked_for;  // candidate -> word asked; others ask themselves
   };
   const Case cases[] = {
       {"all equal: 1 and 169 never asked", {}, {}},

@@ -156,8 +156,12 @@ TEST(ScreenReading, NoticesAreReadWhole) {
   };
   const Case cases[] = {
       {"message box", [] { ShowMessageBox("Файл не знайдено"_cp); }, {"Error:", "Файл не знайдено", "Ok"}},
-      {"results", [] { ShowResults(10, 3); }, {"Результати", "Запроваджено слів: 10", "Зроблено помилок : 3", "Рекомендація"}},
-      {"congratulation", ShowReward, {"Поздоровляю", "Тепер ви знаєте 169 нових слів!", "Esc - повернення в головне меню."}},
+      {"results",
+       [] { ShowResults(10, 3); },
+       {"Результати", "Запроваджено слів: 10", "Зроблено помилок : 3", "Рекомендація"}},
+      {"congratulation",
+       ShowReward,
+       {"Поздоровляю", "Тепер ви знаєте 169 нових слів!", "Esc - повернення в головне меню."}},
   };
   for (const Case& c : cases) {
     VirtualPc pc;

@@ -133,9 +133,7 @@ TEST(Speech, PracticeSaysTheRightWordAfterEachAnswerAndHintAndTheListsTheirPage)
       English(asked[1]),  // typed wrong: its correction
       English(asked[2]),  // the hint
       English(asked[2]),  // and the answer after it
-      PageOf(English, 1),
-      PageOf(English, 8),
-      dictionary_page,
+      PageOf(English, 1), PageOf(English, 8), dictionary_page,
   };
   EXPECT_EQ(run.voice.said(), expected);
   // Each word is said once its answer is given, before the next question

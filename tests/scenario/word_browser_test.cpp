@@ -68,7 +68,8 @@ class ListWindowRun {
   // The characters of a screen row between two columns, as UTF-8.
   std::string Cells(int row, int from, int to) const {
     std::string bytes;
-    for (int column = from; column <= to; ++column) bytes.push_back(static_cast<char>(pc::CharAt(*pc_.machine, column, row)));
+    for (int column = from; column <= to; ++column)
+      bytes.push_back(static_cast<char>(pc::CharAt(*pc_.machine, column, row)));
     return pc::Cp1125ToUtf8(bytes);
   }
 
@@ -201,7 +202,8 @@ TEST(WordBrowser, PageShowsEnglishRightAlignedThenUkrainian) {
   EXPECT_EQ(seen[0][1], "         apple  -  яблуко" + std::string(9, ' '));
   EXPECT_EQ(seen[0][2], "     arm-chair  -  крісло" + std::string(9, ' '));
   EXPECT_EQ(seen[1][0], seen[0][7]) << "a page step keeps the last row as the first";
-  EXPECT_EQ(seen[2][7].substr(0, 14), std::string(14 - WordList[169].English.length, ' ') + WordList[169].English.Utf8());
+  EXPECT_EQ(seen[2][7].substr(0, 14),
+            std::string(14 - WordList[169].English.length, ' ') + WordList[169].English.Utf8());
 }
 
 TEST(WordBrowser, WindowIsTheGreenFrameWithItsTitle) {

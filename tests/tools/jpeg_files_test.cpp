@@ -87,8 +87,8 @@ TEST_F(JpegFilesTest, EveryColourSpaceAndCodingIsReadAsSrgb) {
     ASSERT_EQ(image.height, 32) << c.name;
     std::vector<Rgb8> got = QuadrantColours(image);
     for (int q = 0; q < 4; ++q)
-      EXPECT_TRUE(Near(got[q], c.expected[q])) << c.name << " quadrant " << q << ": " << Show(got[q]) << " for "
-                                               << Show(c.expected[q]);
+      EXPECT_TRUE(Near(got[q], c.expected[q]))
+          << c.name << " quadrant " << q << ": " << Show(got[q]) << " for " << Show(c.expected[q]);
   }
 }
 

@@ -125,8 +125,9 @@ TEST_F(OvlToolTest, ListNamesAShortLastRecordAndItsSize) {
     std::size_t extra;
     std::string says;
   };
-  for (const Case& c : std::vector<Case>{{100, "short last record: 100 bytes, less than a palette (768 bytes)"},
-                                         {1000, "short last record: 1,000 bytes, a palette and 232 of 64,000 pixel bytes"}}) {
+  for (const Case& c :
+       std::vector<Case>{{100, "short last record: 100 bytes, less than a palette (768 bytes)"},
+                         {1000, "short last record: 1,000 bytes, a palette and 232 of 64,000 pixel bytes"}}) {
     bytes.resize(ovl::kRecordBytes + c.extra);
     WriteBytes("short.ovl", bytes);
     Outcome list = Tool({"list", Name("short.ovl")});
@@ -190,7 +191,8 @@ TEST_F(OvlToolTest, BadInputIsRefusedWithAMessageAndAFailureStatus) {
       {{"pack", Name("photo"), Name("good.png")}, ovl::kExitUsage, "name the picture file first"},
       {{"pack", Name("x.JPG"), Name("good.png")}, ovl::kExitUsage, "name the picture file first"},
       {{"pack", Name("x.ovl"), Name("missing.png")}, ovl::kExitFailure, "cannot open"},
-      {{"pack", Name("x.ovl"), Name("good.png"), Name("text.png")}, ovl::kExitFailure,
+      {{"pack", Name("x.ovl"), Name("good.png"), Name("text.png")},
+       ovl::kExitFailure,
        "is neither a PNG nor a JPEG image"},
       {{"pack", Name("x.ovl"), Name("damaged.png")}, ovl::kExitFailure, "damaged PNG image"},
       {{"pack", Name("x.ovl"), Name("cut.jpg")}, ovl::kExitFailure, "damaged JPEG image: it ends early"},
@@ -351,7 +353,8 @@ TEST_F(OvlToolTest, AFileLargerThanMemoryIsReadARecordAtATime) {
     first.palette[3 * i + 2] = static_cast<uint8_t>(63 - i % 64);
   }
   for (int y = 0; y < ovl::kPictureHeight; ++y)
-    for (int x = 0; x < ovl::kPictureWidth; ++x) first.pixels[y * ovl::kPictureWidth + x] = static_cast<uint8_t>((x + y) % 7);
+    for (int x = 0; x < ovl::kPictureWidth; ++x)
+      first.pixels[y * ovl::kPictureWidth + x] = static_cast<uint8_t>((x + y) % 7);
   last.palette[600] = 10, last.palette[601] = 20, last.palette[602] = 30;
   std::fill(last.pixels.begin(), last.pixels.end(), 200);
   WriteRecordAt(big, 0, first);
@@ -383,7 +386,8 @@ TEST_F(OvlToolTest, AFileLargerThanMemoryIsReadARecordAtATime) {
   // Unpacking stops at the third picture, where a directory has its name:
   // the first two are written by then, so the file was not read whole first.
   std::filesystem::create_directories(Path("out/picture-00003.png"));
-  tools_test::ChildOutcome unpack = tools_test::RunToolInChild({"unpack", big.string(), Name("out")}, limited, Path(""));
+  tools_test::ChildOutcome unpack =
+      tools_test::RunToolInChild({"unpack", big.string(), Name("out")}, limited, Path(""));
   EXPECT_EQ(unpack.status, ovl::kExitFailure) << unpack.err;
   EXPECT_NE(unpack.err.find("cannot write '" + Name("out/picture-00003.png") + "'"), std::string::npos) << unpack.err;
   ovl::RgbImage one = ovl::ReadPng(Path("out/picture-00001.png"));
@@ -443,7 +447,10 @@ TEST_F(OvlToolTest, WritingNeverFollowsAPlantedLinkNorRemovesTheUsersFiles) {
       {"link at pack's old temporary", "out.ovl.partial", true, {"pack", Name("out.ovl"), Name("a.png")}, "out.ovl"},
       {"user's file of that name", "notes.ovl.partial", false, {"pack", Name("notes.ovl"), Name("a.png")}, "notes.ovl"},
       {"link at the picture file", "linked.ovl", true, {"pack", Name("linked.ovl"), Name("a.png")}, "linked.ovl"},
-      {"link at an unpacked picture", "out/picture-01.png", true, {"unpack", Name("good.ovl"), Name("out")},
+      {"link at an unpacked picture",
+       "out/picture-01.png",
+       true,
+       {"unpack", Name("good.ovl"), Name("out")},
        "out/picture-01.png"},
   };
   for (const Case& c : cases) {

@@ -51,8 +51,8 @@ TEST(Quantiser, AnImageOfAtMost256ColoursKeepsThemExactly) {
   // them close together.
   std::vector<Rgb8> colours;
   for (int i = 0; i < 256; ++i)
-    colours.push_back(ovl::ScreenColour({static_cast<uint8_t>(i % 64), static_cast<uint8_t>((i * 5) % 64),
-                                         static_cast<uint8_t>(i / 4)}));
+    colours.push_back(ovl::ScreenColour(
+        {static_cast<uint8_t>(i % 64), static_cast<uint8_t>((i * 5) % 64), static_cast<uint8_t>(i / 4)}));
   ovl::RgbImage image(320, 200);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) image.At(x, y) = colours[(x / 5 + (y / 10) * 64) % 256];

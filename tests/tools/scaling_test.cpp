@@ -21,8 +21,7 @@ TEST(Scaling, APictureSizedImageIsCopiedExactlyWhateverTheFit) {
 }
 
 TEST(Scaling, EveryValueSurvivesTheTripThroughLinearLight) {
-  for (int v = 0; v < 256; ++v)
-    EXPECT_EQ(ovl::SrgbFromLinear(ovl::LinearFromSrgb(static_cast<uint8_t>(v))), v);
+  for (int v = 0; v < 256; ++v) EXPECT_EQ(ovl::SrgbFromLinear(ovl::LinearFromSrgb(static_cast<uint8_t>(v))), v);
 }
 
 TEST(Scaling, ShrinkingAveragesTheCoveredPixels) {

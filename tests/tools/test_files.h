@@ -94,10 +94,10 @@ inline WholeFile ReadWholeFile(const std::string& name) {
 }
 
 struct ChildOptions {
-  std::string stdin_file{};                // standard input from this file,
+  std::string stdin_file{};                 // standard input from this file,
   std::optional<std::string> stdin_pipe{};  // or these bytes through a pipe
-  std::uint64_t memory_limit = 0;         // of address space, in bytes; none under the sanitizer
-  unsigned seconds = 120;                 // then the child is killed
+  std::uint64_t memory_limit = 0;           // of address space, in bytes; none under the sanitizer
+  unsigned seconds = 120;                   // then the child is killed
 };
 
 struct ChildOutcome {
@@ -167,7 +167,7 @@ inline ChildOutcome RunToolInChild(const std::vector<std::string>& args, const C
 }
 
 struct JpegOptions {
-  J_COLOR_SPACE input = JCS_RGB;      // what `data` holds: RGB, grey or CMYK
+  J_COLOR_SPACE input = JCS_RGB;       // what `data` holds: RGB, grey or CMYK
   J_COLOR_SPACE stored = JCS_UNKNOWN;  // the file's colour space; unknown: libjpeg's default
   bool progressive = false;
   int quality = 95;
@@ -205,9 +205,9 @@ inline void WriteTestJpeg(const std::filesystem::path& path, int width, int heig
     add(be ? std::vector<uint8_t>{'M', 'M'} : std::vector<uint8_t>{'I', 'I'});
     add(u16(42));
     add(u16(be ? 0 : 8)), add(u16(be ? 8 : 0));  // first directory at 8
-    add(u16(1));                                  // one entry
-    add(u16(0x0112)), add(u16(3));                // orientation, a short
-    add(u16(be ? 0 : 1)), add(u16(be ? 1 : 0));   // one of them
+    add(u16(1));                                 // one entry
+    add(u16(0x0112)), add(u16(3));               // orientation, a short
+    add(u16(be ? 0 : 1)), add(u16(be ? 1 : 0));  // one of them
     add(u16(static_cast<unsigned>(options.orientation))), add(u16(0));
     add(u16(0)), add(u16(0));  // no next directory
     jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));

@@ -80,7 +80,7 @@ TEST(SpeechEngine, IsSpdSayElseEspeakFromTheAbsoluteDirectoriesOfPath) {
   t.Write("both/espeak-ng", script);
   t.Write("espeak/espeak-ng", script);
   t.Write("plain/spd-say", script, fs::perms::owner_read | fs::perms::owner_write);  // not executable
-  fs::create_directories(t.path() / "folder/spd-say");                                 // a directory
+  fs::create_directories(t.path() / "folder/spd-say");                               // a directory
   const std::string d = t.path().string();
 
   struct Case {
@@ -89,9 +89,11 @@ TEST(SpeechEngine, IsSpdSayElseEspeakFromTheAbsoluteDirectoriesOfPath) {
     std::optional<SpeechEngine> engine;
   };
   const Case cases[] = {
-      {"spd-say first", d + "/espeak:" + d + "/both", SpeechEngine{SpeechEngineKind::SpeechDispatcher, d + "/both/spd-say"}},
+      {"spd-say first", d + "/espeak:" + d + "/both",
+       SpeechEngine{SpeechEngineKind::SpeechDispatcher, d + "/both/spd-say"}},
       {"espeak-ng without spd-say", d + "/espeak", SpeechEngine{SpeechEngineKind::Espeak, d + "/espeak/espeak-ng"}},
-      {"the first directory that has it", d + "/both/:" + d + "/espeak", SpeechEngine{SpeechEngineKind::SpeechDispatcher, d + "/both/spd-say"}},
+      {"the first directory that has it", d + "/both/:" + d + "/espeak",
+       SpeechEngine{SpeechEngineKind::SpeechDispatcher, d + "/both/spd-say"}},
       {"not executable, a directory", d + "/plain:" + d + "/folder:" + d + "/espeak",
        SpeechEngine{SpeechEngineKind::Espeak, d + "/espeak/espeak-ng"}},
       {"nothing there", d + "/plain:" + d + "/folder", std::nullopt},
@@ -128,10 +130,11 @@ class StandIn : public ::testing::Test {
  protected:
   void SetUp() override {
     log_ = t_.path() / "said";
-    engine_ = t_.Write("bin/espeak-ng",
-                       "#!/bin/sh\n"
-                       "echo \"$$ $(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2) $*\" >> " +
-                           log_.string() + "\nexec sleep 30\n");
+    engine_ =
+        t_.Write("bin/espeak-ng",
+                 "#!/bin/sh\n"
+                 "echo \"$$ $(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2) $*\" >> " +
+                     log_.string() + "\nexec sleep 30\n");
   }
   std::vector<std::string> Lines() {
     std::vector<std::string> lines;

@@ -77,7 +77,8 @@ TEST_F(Console, MoveCursorIgnoresPositionsOutsideTheWindow) {
     uint8_t x, y;
     bool moves;
   };
-  const Case cases[] = {{10, 5, true}, {1, 1, true}, {11, 1, false}, {1, 6, false}, {0, 1, false}, {1, 0, false}, {255, 255, false}};
+  const Case cases[] = {{10, 5, true}, {1, 1, true},  {11, 1, false},   {1, 6, false},
+                        {0, 1, false}, {1, 0, false}, {255, 255, false}};
   for (const Case& c : cases) {
     MoveCursor(4, 4);
     MoveCursor(c.x, c.y);

@@ -66,17 +66,15 @@ ScreenImage WithBox(ScreenImage image, const Rect& box, const Rect& line, const 
   for (int row = box.top; row <= shadow.bottom; ++row)
     for (int column = box.left; column <= shadow.right; ++column) {
       if (row < 1 || row > kRows || column < 1 || column > kColumns) continue;
-      if (Inside(box, column, row))
-        SetCell(image, column, row, LineCharacter(line, g, column, row), attribute);
-      else if (Inside(shadow, column, row))
-        SetCell(image, column, row, CharacterIn(image, column, row), kShadow);
+      if (Inside(box, column, row)) SetCell(image, column, row, LineCharacter(line, g, column, row), attribute);
+      else if (Inside(shadow, column, row)) SetCell(image, column, row, CharacterIn(image, column, row), kShadow);
     }
   return image;
 }
 
 ScreenImage WithDoubleFrame(const ScreenImage& image, const DoubleFrame& f, uint8_t attribute) {
-  return WithBox(image, {f.x, f.y, f.x + f.w + 3, f.y + f.h + 2}, {f.x + 3, f.y + 1, f.x + f.w, f.y + f.h + 1},
-                 kDouble, attribute);
+  return WithBox(image, {f.x, f.y, f.x + f.w + 3, f.y + f.h + 2}, {f.x + 3, f.y + 1, f.x + f.w, f.y + f.h + 1}, kDouble,
+                 attribute);
 }
 
 // The screen after a closing step whose single-line frame is `frame`: the

@@ -53,7 +53,8 @@ TEST_F(InputHelpers, PointersAreAppliedWhenShownAndNeverWrittenToMemory) {
   for (const Case& c : cases) {
     c.set();
     EXPECT_EQ(machine().DisplayedCell(5, 10), c.shown);
-    EXPECT_EQ(machine().DisplayedCell(5, 11), machine().PeekText(CellOffset(12, 6)) | machine().PeekText(CellOffset(12, 6) + 1) << 8);
+    EXPECT_EQ(machine().DisplayedCell(5, 11),
+              machine().PeekText(CellOffset(12, 6)) | machine().PeekText(CellOffset(12, 6) + 1) << 8);
     EXPECT_EQ(pc::CharAt(machine(), 11, 6), 'A');
     EXPECT_EQ(pc::AttributeAt(machine(), 11, 6), 0x1F);
   }

@@ -201,8 +201,8 @@ TEST(MenuSelector, KeysAndClicksMoveTheBarAndChoose) {
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(pc.host.StepsLeft(), 0u);
     EXPECT_TRUE(Unchanged(before));
-    const bool marked = pc.machine->MouseScreenMask() == kMarkScreenMask &&
-                        pc.machine->MousePointerMask() == kMarkPointerMask;
+    const bool marked =
+        pc.machine->MouseScreenMask() == kMarkScreenMask && pc.machine->MousePointerMask() == kMarkPointerMask;
     switch (c.exit) {
       case Exit::Shown:
         EXPECT_EQ(pc.machine->MouseShowLevel(), level_before);
@@ -231,8 +231,8 @@ class MenuOnScreen : public OnVirtualPc {
     before_ = Screen();
   }
   uint8_t RunMainMenu(uint8_t initial_item) {
-    return RunMenu(initial_item, kMainMenu.bar_column, kMainMenu.first_row, kMainMenu.bar_width,
-                   kMainMenu.item_count, kMainMenu.step, kMainMenu.delta);
+    return RunMenu(initial_item, kMainMenu.bar_column, kMainMenu.first_row, kMainMenu.bar_width, kMainMenu.item_count,
+                   kMainMenu.step, kMainMenu.delta);
   }
   ScreenImage before_;
 };

@@ -95,8 +95,8 @@ class PictureSearch : public ::testing::Test {
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("tobix-search-" + std::to_string(::getpid()));
     fs::remove_all(root_);
-    for (const char* d : {"work", "tree/bin", "tree/share/tobix", "home/.local/share/tobix", "sys1/tobix",
-                          "sys2/tobix", "built"})
+    for (const char* d :
+         {"work", "tree/bin", "tree/share/tobix", "home/.local/share/tobix", "sys1/tobix", "sys2/tobix", "built"})
       fs::create_directories(root_ / d);
     saved_ = fs::current_path();
     fs::current_path(root_ / "work");
@@ -114,8 +114,12 @@ TEST_F(PictureSearch, TheFirstPlaceInOrderThatHasTheFileWins) {
   PictureSearchInputs inputs{(root_ / "tree/bin/tobix").string(), home.c_str(), nullptr, sys.c_str(),
                              (root_ / "built").string()};
   // The places, in their order, each with the byte its file starts with.
-  const fs::path places[] = {root_ / "work", root_ / "tree/bin", root_ / "tree/share/tobix",
-                             root_ / "home/.local/share/tobix", root_ / "sys1/tobix", root_ / "sys2/tobix",
+  const fs::path places[] = {root_ / "work",
+                             root_ / "tree/bin",
+                             root_ / "tree/share/tobix",
+                             root_ / "home/.local/share/tobix",
+                             root_ / "sys1/tobix",
+                             root_ / "sys2/tobix",
                              root_ / "built"};
   struct Case {
     const char* name;

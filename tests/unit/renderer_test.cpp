@@ -84,9 +84,8 @@ TEST_F(Renderer, CellsAreFontGlyphsInTheirAttributesColours) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << "character " << int{c.character} << " attribute "
-                                    << int{c.attribute} << (c.blinking ? " blinking" : "") << " at " << std::dec
-                                    << c.time_ms << " ms");
+    SCOPED_TRACE(testing::Message() << std::hex << "character " << int{c.character} << " attribute " << int{c.attribute}
+                                    << (c.blinking ? " blinking" : "") << " at " << std::dec << c.time_ms << " ms");
     machine().SetBlinking(c.blinking);
     Put(3, 2, c.character, c.attribute);
     pc::RgbImage image = pc::RenderScreen(machine(), c.time_ms);
@@ -210,8 +209,8 @@ TEST(FramePlacement, WholeMultiplesCentredAndShrunkOnlyBelowOne) {
   // clang-format on
   for (const Case& c : cases) {
     pc::Placement p = pc::PlaceFrame(c.window_width, c.window_height, c.frame_width, c.frame_height);
-    EXPECT_EQ(p, c.expected) << c.window_width << "x" << c.window_height << ": " << p.x << "," << p.y << " "
-                             << p.width << "x" << p.height;
+    EXPECT_EQ(p, c.expected) << c.window_width << "x" << c.window_height << ": " << p.x << "," << p.y << " " << p.width
+                             << "x" << p.height;
   }
 }
 
@@ -230,8 +229,7 @@ TEST(FramePlacement, WindowPixelsGiveEightMouseUnitsACell) {
     {1919, 1079, {639, 199}},
   };
   // clang-format on
-  for (const Case& c : cases)
-    EXPECT_EQ(pc::MouseUnitsAt(twice, 640, 400, c.x, c.y), c.expected) << c.x << "," << c.y;
+  for (const Case& c : cases) EXPECT_EQ(pc::MouseUnitsAt(twice, 640, 400, c.x, c.y), c.expected) << c.x << "," << c.y;
   EXPECT_EQ(pc::MouseUnitsAt({0, 0, 640, 800}, 640, 800, 639, 799), (pc::MouseUnits{639, 399})) << "50 rows";
 }
 

@@ -104,7 +104,9 @@ TEST(ScreenFont, BoxDrawingLinesMeetTheirNeighbours) {
   };
   // clang-format on
   auto vertical = [](char line) -> uint8_t { return line == 's' ? 0x18 : line == 'd' ? 0x36 : 0x00; };
-  auto on_line = [](char line, int row) { return (line == 's' && row == 7) || (line == 'd' && (row == 5 || row == 7)); };
+  auto on_line = [](char line, int row) {
+    return (line == 's' && row == 7) || (line == 'd' && (row == 5 || row == 7));
+  };
   for (const Case& c : cases) {
     const GlyphRows rows = Glyph(c.code);
     SCOPED_TRACE(CodeName(c.code));
@@ -134,8 +136,7 @@ TEST(ScreenFont, CyrillicLetterShapesAgainstLatinLookAlikes) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    EXPECT_EQ(Glyph(c.cyrillic) == Glyph(c.latin), c.same)
-        << CodeName(c.cyrillic) << " against " << CodeName(c.latin);
+    EXPECT_EQ(Glyph(c.cyrillic) == Glyph(c.latin), c.same) << CodeName(c.cyrillic) << " against " << CodeName(c.latin);
   }
 }
 
@@ -149,8 +150,7 @@ TEST(ScreenFont, LoadingKeepsTheAdaptersGlyph255AndRomFontRestoresAll) {
   pc::SetCurrent(&machine);
 
   LoadScreenFont();
-  for (int code = 0; code < 255; ++code)
-    EXPECT_EQ(GlyphAt(machine.Font().data(), code), Glyph(code)) << CodeName(code);
+  for (int code = 0; code < 255; ++code) EXPECT_EQ(GlyphAt(machine.Font().data(), code), Glyph(code)) << CodeName(code);
   EXPECT_EQ(GlyphAt(machine.Font().data(), 255), GlyphAt(rom.data(), 255));
 
   LoadRomFont();

@@ -128,7 +128,8 @@ struct ModelTerminal {
       char32_t c = b;
       int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
       if (more) c = b & (0x3F >> more);
-      for (int k = 1; k <= more; ++k) c = c << 6 | (static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]) & 0x3F);
+      for (int k = 1; k <= more; ++k)
+        c = c << 6 | (static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]) & 0x3F);
       i += static_cast<size_t>(more) + 1;
       ASSERT_GE(c, 0x20u) << "control character " << int(c);
       Put(c);
@@ -175,10 +176,12 @@ TEST(FrameWriter, RandomUpdatesLeaveTheTerminalShowingWhatWasWanted) {
       cell.reverse = random() % 8 == 0;
     }
     std::optional<std::pair<int, int>> cursor;
-    if (round % 3 == 0) cursor = std::make_pair(static_cast<int>(random() % kLines), static_cast<int>(random() % kColumns));
+    if (round % 3 == 0)
+      cursor = std::make_pair(static_cast<int>(random() % kLines), static_cast<int>(random() % kColumns));
     terminal.Feed(Update(writer, wanted, cursor));
     ASSERT_FALSE(testing::Test::HasFailure()) << "round " << round;
-    for (size_t i = 0; i < wanted.size(); ++i) ASSERT_EQ(terminal.cells[i], wanted[i]) << "round " << round << " cell " << i;
+    for (size_t i = 0; i < wanted.size(); ++i)
+      ASSERT_EQ(terminal.cells[i], wanted[i]) << "round " << round << " cell " << i;
     EXPECT_EQ(terminal.cursor_shown, cursor.has_value());
     if (cursor) {
       EXPECT_EQ(std::make_pair(terminal.row, terminal.column), *cursor) << "round " << round;
@@ -234,8 +237,8 @@ TEST(FrameWriter, RandomUpdatesOfAnAreaLeaveTheRestBlank) {
       for (int row = 0; row < kLines; ++row) {
         for (int column = 0; column < kColumns; ++column) {
           const TermCell& shown = terminal.cells[static_cast<size_t>(row * kColumns + column)];
-          bool inside = row >= area.top && row < area.top + area.rows && column >= area.left &&
-                        column < area.left + area.columns;
+          bool inside =
+              row >= area.top && row < area.top + area.rows && column >= area.left && column < area.left + area.columns;
           if (inside) {
             ASSERT_EQ(shown, wanted[static_cast<size_t>((row - area.top) * area.columns + column - area.left)])
                 << "round " << round << " at " << row << "," << column;
@@ -306,21 +309,28 @@ TEST(FrameWriter, SendsOnlyWhatChangedInItsShortestForm) {
   const Case cases[] = {
       {"one cell in the same look: an address and the character", {{25, Cell(U'y', 248, 16)}}, "\x1b[2;6Hy"},
       {"two cells one apart: the one between written again",
-       {{25, Cell(U'a', 248, 16)}, {27, Cell(U'b', 248, 16)}}, "\x1b[2;6Haxb"},
+       {{25, Cell(U'a', 248, 16)}, {27, Cell(U'b', 248, 16)}},
+       "\x1b[2;6Haxb"},
       {"far apart on one row: a move to the right",
-       {{20, Cell(U'a', 248, 16)}, {30, Cell(U'b', 248, 16)}}, "\x1b[2;1Ha\x1b[9Cb"},
+       {{20, Cell(U'a', 248, 16)}, {30, Cell(U'b', 248, 16)}},
+       "\x1b[2;1Ha\x1b[9Cb"},
       {"a new foreground only", {{45, Cell(U'x', 231, 16)}}, "\x1b[3;6H\x1b[38;5;231mx"},
       {"the cells in the current look first, then the others, back by a carriage return",
-       {{0, Cell(U'x', 248, 16, true)}, {1, Cell(U'z', 248, 16)}}, "\x1b[1;2Hz\r\x1b[1mx"},
-      {"back along the row", {{4, Cell(U'x', 248, 16, true)}, {15, Cell(U'z', 248, 16)}},
+       {{0, Cell(U'x', 248, 16, true)}, {1, Cell(U'z', 248, 16)}},
+       "\x1b[1;2Hz\r\x1b[1mx"},
+      {"back along the row",
+       {{4, Cell(U'x', 248, 16, true)}, {15, Cell(U'z', 248, 16)}},
        "\x1b[1;16Hz\x1b[12D\x1b[1mx"},
-      {"down in the same column", {{5, Cell(U'a', 231, 16)}, {46, Cell(U'b', 231, 16)}},
+      {"down in the same column",
+       {{5, Cell(U'a', 231, 16)}, {46, Cell(U'b', 231, 16)}},
        "\x1b[1;6H\x1b[38;5;231ma\x1b[2Bb"},
-      {"a long run of blanks erased, then the text after it", [] {
+      {"a long run of blanks erased, then the text after it",
+       [] {
          std::vector<std::pair<int, TermCell>> changes;
          for (int i = 20; i < 40; ++i) changes.emplace_back(i, Cell(i == 35 ? U'q' : U' ', 248, 16));
          return changes;
-       }(), "\x1b[2;1H\x1b[20X\x1b[15Cq"},
+       }(),
+       "\x1b[2;1H\x1b[20X\x1b[15Cq"},
       {"Cyrillic as UTF-8", {{59, Cell(U'Ж', 248, 16)}}, "\x1b[3;20H\xd0\x96"},
   };
   for (const Case& c : cases) {

@@ -187,8 +187,9 @@ TEST(TerminalInput, LoneEscapeIsToldFromAltWithinFiftyMilliseconds) {
 
 TEST(TerminalInput, Utf8TextBecomesCodePage1125AndWhatItLacksIsDropped) {
   // "Привіт, ґанок!" with a euro sign, an emoji, é and two broken sequences.
-  std::string typed = "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd1\x96\xd1\x82, \xd2\x91\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xba!"
-                      "\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xa9\xd0\xff\x80Ї";
+  std::string typed =
+      "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd1\x96\xd1\x82, \xd2\x91\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xba!"
+      "\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xa9\xd0\xff\x80Ї";
   std::string bytes;
   for (const BiosKey& code : BiosCodes(DecodeAll(typed))) bytes.push_back(static_cast<char>(code.character));
   EXPECT_EQ(bytes, "\x8F\xE0\xA8\xA2\xF7\xE2, \xF3\xA0\xAD\xAE\xAA!\xF8");
@@ -316,7 +317,8 @@ TEST(TerminalInput, TextInTheLocalesCharacterSetBecomesCodePage1125) {
 
     // One letter byte by byte, a read each, as typed.
     events.clear();
-    std::string letter = c.bytes.substr(0, std::string_view(c.charset) == "UTF-8" || std::string_view(c.charset) == "GB18030" ? 2 : 1);
+    std::string letter =
+        c.bytes.substr(0, std::string_view(c.charset) == "UTF-8" || std::string_view(c.charset) == "GB18030" ? 2 : 1);
     for (size_t i = 0; i < letter.size(); ++i) input.Feed(static_cast<uint8_t>(letter[i]), 2000 + i, events);
     EXPECT_EQ(TypedText(events), "\x8F") << c.charset;
   }
@@ -392,8 +394,14 @@ TEST(TerminalInput, KeyReportingModesDecodeAsThePlainForms) {
       {"Backspace", "\x7f", {"\x1b[127u"}},
       {"Ctrl+A", "\x01", {"\x1b[97;5u", "\x1b[27;5;97~"}},
       {"Ctrl+J", "\n", {"\x1b[106;5u", "\x1b[27;5;106~"}},
-      {"Alt+a", "\x1b" "a", {"\x1b[97;3u", "\x1b[27;3;97~"}},
-      {"Alt+Shift+A", "\x1b" "A", {"\x1b[97;4u", "\x1b[27;4;97~"}},
+      {"Alt+a",
+       "\x1b"
+       "a",
+       {"\x1b[97;3u", "\x1b[27;3;97~"}},
+      {"Alt+Shift+A",
+       "\x1b"
+       "A",
+       {"\x1b[97;4u", "\x1b[27;4;97~"}},
       {"Cyrillic zhe", "\xd0\xb6", {"\x1b[1078u"}},
       {"Alt with Cyrillic zhe", "\x1b\xd0\xb6", {"\x1b[1078;3u", "\x1b[27;3;1078~"}},
   };

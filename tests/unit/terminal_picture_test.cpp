@@ -36,14 +36,14 @@ TEST(TerminalPicture, FitsTheTerminalKeepingItsShapeCentred) {
     PictureLayout layout;  // left, top, columns, rows, samples wide, samples high
   };
   const Case cases[] = {
-      {80, 25, {0, 0, 80, 25, 80, 50}},      // exactly: 80 x 50 samples
-      {80, 50, {0, 12, 80, 25, 80, 50}},     // as wide as it can, centred in the height
-      {100, 30, {2, 0, 96, 30, 96, 60}},     // as high as it can, centred in the width
+      {80, 25, {0, 0, 80, 25, 80, 50}},   // exactly: 80 x 50 samples
+      {80, 50, {0, 12, 80, 25, 80, 50}},  // as wide as it can, centred in the height
+      {100, 30, {2, 0, 96, 30, 96, 60}},  // as high as it can, centred in the width
       {200, 30, {52, 0, 96, 30, 96, 60}},
       {81, 25, {0, 0, 80, 25, 80, 50}},
-      {79, 25, {0, 0, 79, 25, 79, 49}},      // an odd number of samples: the last lower half black
+      {79, 25, {0, 0, 79, 25, 79, 49}},  // an odd number of samples: the last lower half black
       {40, 10, {4, 0, 32, 10, 32, 20}},
-      {320, 100, {0, 0, 320, 100, 320, 200}},   // one sample a pixel
+      {320, 100, {0, 0, 320, 100, 320, 200}},    // one sample a pixel
       {400, 120, {40, 10, 320, 100, 320, 200}},  // never more samples than pixels: centred
       {4000, 4000, {1840, 1950, 320, 100, 320, 200}},
       {65535, 65535, {32607, 32717, 320, 100, 320, 200}},
@@ -128,7 +128,8 @@ TEST(TerminalPicture, CellsShowTheUpperSampleOverTheLower) {
             (pc::PictureCell{pc::kUpperHalfBlock, 0xFF0000, 0x0000FF}));
   // Of the sixteen, pure red is nearer the dark red than the light (ANSI 1 and 4).
   EXPECT_EQ(pc::PictureCellFor(0xFF0000, 0x0000FF, ColourDepth::Sixteen), (pc::PictureCell{pc::kUpperHalfBlock, 1, 4}));
-  EXPECT_EQ(pc::PictureCellFor(0xFF5555, 0x5555FF, ColourDepth::Sixteen), (pc::PictureCell{pc::kUpperHalfBlock, 9, 12}));
+  EXPECT_EQ(pc::PictureCellFor(0xFF5555, 0x5555FF, ColourDepth::Sixteen),
+            (pc::PictureCell{pc::kUpperHalfBlock, 9, 12}));
   EXPECT_EQ(pc::PictureCellFor(0xAA0000, 0x0000AA, ColourDepth::Eight), (pc::PictureCell{pc::kUpperHalfBlock, 1, 4}));
   // Both halves in one colour: a blank in it.
   EXPECT_EQ(pc::PictureCellFor(0x0000FF, 0x0000FE, ColourDepth::Palette), (pc::PictureCell{U' ', 21, 21}));

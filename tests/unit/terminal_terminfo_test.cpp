@@ -28,8 +28,7 @@ TEST(TerminalControls, StringParametersAreFoundInTheirEveryForm) {
       {"", false},
       {"%", false},
   };
-  for (auto [capability, strings] : cases)
-    EXPECT_EQ(pc::TakesStringParameter(capability), strings) << capability;
+  for (auto [capability, strings] : cases) EXPECT_EQ(pc::TakesStringParameter(capability), strings) << capability;
 }
 
 TEST(TerminalControls, AbsurdlyLongNamesAreCutInMessages) {
@@ -53,9 +52,9 @@ TEST(TerminalControls, AbsurdlyLongNamesAreCutInMessages) {
 class CraftedEntries : public testing::Test {
  protected:
   void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("tobix-terminfo-" + std::to_string(::getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+    directory_ =
+        std::filesystem::temp_directory_path() / ("tobix-terminfo-" + std::to_string(::getpid()) + "-" +
+                                                  testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(directory_);
     const char* previous = std::getenv("TERMINFO");
     if (previous) previous_ = previous;

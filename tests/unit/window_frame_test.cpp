@@ -68,7 +68,9 @@ TEST_F(WindowFrame, OnlyChangedCellsAreRedrawnAndTheFrameStaysWhole) {
       {"cursor's dark phase", [](pc::Machine&) {}, 300, {Cells(7, 10, 10)}},
       {"dark cursor moved: nothing to see", [](pc::Machine& m) { m.SetCursorPosition(7, 20); }, 310, {}},
       {"lit again at its new cell", [](pc::Machine&) {}, 540, {Cells(7, 20, 20)}},
-      {"lit cursor moved: old and new cell", [](pc::Machine& m) { m.SetCursorPosition(9, 3); }, 550,
+      {"lit cursor moved: old and new cell",
+       [](pc::Machine& m) { m.SetCursorPosition(9, 3); },
+       550,
        {Cells(7, 20, 20), Cells(9, 3, 3)}},
       {"a blinking character while blinking is off",
        [this](pc::Machine& m) {
@@ -105,7 +107,8 @@ TEST_F(WindowFrame, OnlyChangedCellsAreRedrawnAndTheFrameStaysWhole) {
     step.change(machine());
     const std::vector<FrameRect> changed = tracker.Update(machine(), step.time_ms);
     EXPECT_EQ(changed, step.changed);
-    EXPECT_TRUE(tracker.Frame() == pc::RenderScreen(machine(), step.time_ms)) << "the frame differs from a whole render";
+    EXPECT_TRUE(tracker.Frame() == pc::RenderScreen(machine(), step.time_ms))
+        << "the frame differs from a whole render";
   }
 }
 
@@ -179,8 +182,8 @@ TEST(WindowFrameScaling, EachWindowPixelTakesTheFramePixelItFallsOn) {
             fx = (x - place.x) * frame.width / place.width;
             fy = (y - place.y) * frame.height / place.height;
           }
-          const bool wanted = fx >= c.rect.x && fx < c.rect.x + c.rect.width && fy >= c.rect.y &&
-                              fy < c.rect.y + c.rect.height;
+          const bool wanted =
+              fx >= c.rect.x && fx < c.rect.x + c.rect.width && fy >= c.rect.y && fy < c.rect.y + c.rect.height;
           const bool written = x >= out.x && x < out.x + out.width && y >= out.y && y < out.y + out.height;
           ASSERT_EQ(written, wanted) << "window pixel " << x << "," << y;
           if (!wanted) {

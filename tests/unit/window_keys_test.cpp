@@ -24,8 +24,8 @@ TEST(WindowKeys, KeyPressesGiveTheirKeysAndBiosCodes) {
     SDL_Keycode sym;
     SDL_Scancode scancode;
     uint16_t modifiers;
-    std::optional<KeyEvent> key;        // for the machine
-    std::optional<BiosKey> bios;        // what the keyboard buffer then holds
+    std::optional<KeyEvent> key;  // for the machine
+    std::optional<BiosKey> bios;  // what the keyboard buffer then holds
     WindowCommand command;
     bool consumes_text;
   };

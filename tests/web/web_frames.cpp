@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> steps;
   for (size_t i = font ? 2 : 1; i < args.size(); ++i) {
     if (args[i] == "--rows=50") rows = 50;
-    else if (args[i].starts_with("--time-of-day=")) time_of_day = static_cast<uint32_t>(std::atol(args[i].c_str() + 14));
+    else if (args[i].starts_with("--time-of-day="))
+      time_of_day = static_cast<uint32_t>(std::atol(args[i].c_str() + 14));
     else steps.push_back(args[i]);
   }
   FixedDayHost host(time_of_day);

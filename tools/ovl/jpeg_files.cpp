@@ -104,8 +104,7 @@ bool Decode(jpeg_decompress_struct& info, JpegErrors& errors, Rgb8* out, JSAMPLE
 // there is none or it cannot be read.
 int ExifOrientation(jpeg_saved_marker_ptr marker) {
   for (; marker != nullptr; marker = marker->next) {
-    if (marker->marker != JPEG_APP0 + 1 || marker->data_length < 6 + 8 ||
-        std::memcmp(marker->data, "Exif\0\0", 6) != 0)
+    if (marker->marker != JPEG_APP0 + 1 || marker->data_length < 6 + 8 || std::memcmp(marker->data, "Exif\0\0", 6) != 0)
       continue;
     const JOCTET* tiff = marker->data + 6;
     const std::size_t size = marker->data_length - 6;
@@ -193,8 +192,7 @@ RgbImage ReadJpeg(std::FILE* file, const std::filesystem::path& path, int* store
     if (code == JERR_OUT_OF_MEMORY) return Error(Quoted(path) + ": " + kOutOfMemory);
     if (code == JERR_NO_BACKING_STORE || code == JERR_TFILE_CREATE)
       return Error(Quoted(path) + " is too large to decode in " + std::to_string(kLargestDecoderMemory >> 20) +
-                   " MB: " + std::to_string(info.image_width) + "x" + std::to_string(info.image_height) +
-                   " pixels");
+                   " MB: " + std::to_string(info.image_width) + "x" + std::to_string(info.image_height) + " pixels");
     return Error(Quoted(path) + " is a damaged JPEG image: " + errors.message);
   };
   if (!BeginRead(info, errors, file)) throw damaged();

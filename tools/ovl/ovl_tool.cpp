@@ -217,7 +217,8 @@ int Pack(const std::vector<std::string>& words, std::ostream& out, std::ostream&
       out.write(buffer, static_cast<std::streamsize>(n));
     out.flush();
     if (!out || std::ferror(sink))
-      throw Error(std::string("cannot write standard output") + (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+      throw Error(std::string("cannot write standard output") +
+                  (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
   } else {
     file->Commit();
   }
@@ -271,8 +272,7 @@ int List(const std::vector<std::string>& words, std::ostream& out) {
   if (!reader.Size()) out << Summary(words[0], n, size != 0);
   if (size != 0) {
     out << "short last record: " << GroupedNumber(size) << " bytes, ";
-    if (size < kPaletteBytes)
-      out << "less than a palette (" << GroupedNumber(kPaletteBytes) << " bytes)\n";
+    if (size < kPaletteBytes) out << "less than a palette (" << GroupedNumber(kPaletteBytes) << " bytes)\n";
     else
       out << "a palette and " << GroupedNumber(size - kPaletteBytes) << " of " << GroupedNumber(kPixelBytes)
           << " pixel bytes\n";

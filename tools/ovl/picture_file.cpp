@@ -72,7 +72,8 @@ PictureReader::PictureReader(const std::string& name) {
     if (got == kPaletteBytes) got += ReadUpTo(first_.pixels.data(), kPixelBytes);
     // An image given where a picture file belongs would read as records of
     // noise; its first bytes tell it.
-    if (got >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), first_.palette.begin()))
+    if (got >= sizeof kPngSignature &&
+        std::equal(std::begin(kPngSignature), std::end(kPngSignature), first_.palette.begin()))
       throw Error(label_ + " is a PNG image, not a picture file");
     if (got >= sizeof kJpegStart && std::equal(std::begin(kJpegStart), std::end(kJpegStart), first_.palette.begin()))
       throw Error(label_ + " is a JPEG image, not a picture file");

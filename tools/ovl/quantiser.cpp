@@ -15,11 +15,13 @@ namespace ovl {
 namespace {
 
 constexpr int kPaletteSize = 256;
-constexpr int kRefinements = 12;       // k-means rounds at most
+constexpr int kRefinements = 12;  // k-means rounds at most
 constexpr float kDitherStrength = 0.75f;
 
 uint32_t Key(const Rgb8& c) { return static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b; }
-Rgb8 FromKey(uint32_t k) { return {static_cast<uint8_t>(k >> 16), static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k)}; }
+Rgb8 FromKey(uint32_t k) {
+  return {static_cast<uint8_t>(k >> 16), static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k)};
+}
 
 // One distinct colour of the image and how many pixels have it.
 struct Sample {
@@ -96,9 +98,8 @@ bool SplitBox(std::vector<Sample>& s, const Box& box, Box& low, Box& high) {
   }
   auto first = s.begin() + static_cast<std::ptrdiff_t>(box.begin);
   auto last = s.begin() + static_cast<std::ptrdiff_t>(box.end);
-  std::sort(first, last, [best_axis](const Sample& x, const Sample& y) {
-    return Axis(x.lab, best_axis) < Axis(y.lab, best_axis);
-  });
+  std::sort(first, last,
+            [best_axis](const Sample& x, const Sample& y) { return Axis(x.lab, best_axis) < Axis(y.lab, best_axis); });
 
   // Prefix sums along the chosen axis give each cut's error in one pass.
   std::size_t n = box.end - box.begin;
@@ -137,7 +138,8 @@ Oklab MeanOf(const std::vector<Sample>& s, std::size_t begin, std::size_t end) {
 std::vector<Oklab> MedianCut(std::vector<Sample> samples, int colours) {
   std::vector<Box> boxes{{0, samples.size(), BoxError(samples, 0, samples.size())}};
   while (static_cast<int>(boxes.size()) < colours) {
-    auto worst = std::max_element(boxes.begin(), boxes.end(), [](const Box& x, const Box& y) { return x.error < y.error; });
+    auto worst =
+        std::max_element(boxes.begin(), boxes.end(), [](const Box& x, const Box& y) { return x.error < y.error; });
     Box low, high;
     if (worst->error <= 0 || !SplitBox(samples, *worst, low, high)) break;
     *worst = low;
@@ -274,7 +276,8 @@ Picture QuantiseImage(const RgbImage& image, const QuantiseOptions& options) {
       for (std::size_t i = 0; i < choice.size(); ++i)
         choice[i] = static_cast<uint8_t>(nearest.Find(histogram.samples[i].lab));
     }
-    for (std::size_t p = 0; p < image.pixels.size(); ++p) picture.pixels[p] = choice[histogram.IndexOf(image.pixels[p])];
+    for (std::size_t p = 0; p < image.pixels.size(); ++p)
+      picture.pixels[p] = choice[histogram.IndexOf(image.pixels[p])];
     return picture;
   }
 

@@ -126,8 +126,7 @@ RgbImage FitToPicture(const RgbImage& source, Fit fit) {
   const int W = kPictureWidth, H = kPictureHeight;
   double sw = source.width, sh = source.height;
   switch (fit) {
-    case Fit::kStretch:
-      return ScaleImage(source, W, H);
+    case Fit::kStretch: return ScaleImage(source, W, H);
     case Fit::kFill: {
       // The largest centred part of the source with the picture's shape.
       double scale = std::max(W / sw, H / sh);
@@ -135,8 +134,7 @@ RgbImage FitToPicture(const RgbImage& source, Fit fit) {
       double x0 = (sw - cw) / 2, y0 = (sh - ch) / 2;
       return ScaleRegion(source, x0, y0, x0 + cw, y0 + ch, W, H);
     }
-    case Fit::kLetterbox:
-      break;
+    case Fit::kLetterbox: break;
   }
   double scale = std::min(W / sw, H / sh);
   int w = std::clamp(static_cast<int>(std::lround(sw * scale)), 1, W);

@@ -40,7 +40,7 @@ float PolygonDistance(Point p, const std::vector<Point>& v) {
     Point e = v[j] - v[i], w = p - v[i];
     Point b = w - e * std::clamp(Dot(w, e) / Dot(e, e), 0.0f, 1.0f);
     d = std::min(d, Dot(b, b));
-    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
   }
   return sign * std::sqrt(d);
@@ -99,8 +99,7 @@ void Canvas::FillAll(const Shader& shader) {
     for (int x = 0; x < kWidth; ++x) At(x, y) = shader({x + 0.5f, y + 0.5f});
 }
 
-void Canvas::FillShape(const Distance& distance, const Shader& shader, int x0, int y0, int x1, int y1,
-                       float opacity) {
+void Canvas::FillShape(const Distance& distance, const Shader& shader, int x0, int y0, int x1, int y1, float opacity) {
   x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, kWidth), y1 = std::min(y1, kHeight);
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {

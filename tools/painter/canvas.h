@@ -65,8 +65,8 @@ struct Mask {
   }
   float& At(int x, int y) { return cover[static_cast<std::size_t>(y) * kWidth + x]; }
 
-  Mask Grown(float radius) const;       // each pixel the most of its neighbours within radius
-  Mask Blurred(int radius) const;       // three box blurs, close to a Gaussian
+  Mask Grown(float radius) const;  // each pixel the most of its neighbours within radius
+  Mask Blurred(int radius) const;  // three box blurs, close to a Gaussian
   Mask Shifted(int dx, int dy) const;
   Mask Without(const Mask& other) const;  // this where other is not
 };
@@ -86,7 +86,8 @@ class Canvas {
                  int y1 = kHeight, float opacity = 1.0f);
   void FillShape(const Distance& distance, Colour colour, int x0 = 0, int y0 = 0, int x1 = kWidth, int y1 = kHeight,
                  float opacity = 1.0f) {
-    FillShape(distance, [colour](Point) { return colour; }, x0, y0, x1, y1, opacity);
+    FillShape(
+        distance, [colour](Point) { return colour; }, x0, y0, x1, y1, opacity);
   }
   void FillMask(const Mask& mask, const Shader& shader, float opacity = 1.0f);
   // Light added around a shape, falling off as exp(-distance / reach).

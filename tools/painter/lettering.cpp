@@ -126,7 +126,8 @@ void PaintTitle(Canvas& canvas, std::string_view text, float centre_x, float top
   if (style.shadow_opacity > 0) {
     Mask shadow = outlined.Shifted(style.shadow_dx, style.shadow_dy);
     if (style.shadow_blur > 0) shadow = shadow.Blurred(style.shadow_blur);
-    canvas.FillMask(shadow, [&](Point) { return style.shadow; }, style.shadow_opacity);
+    canvas.FillMask(
+        shadow, [&](Point) { return style.shadow; }, style.shadow_opacity);
   }
   if (style.outline_width > 0) canvas.FillMask(outlined, [&](Point) { return style.outline; });
   canvas.FillMask(letters, style.fill);
@@ -134,7 +135,8 @@ void PaintTitle(Canvas& canvas, std::string_view text, float centre_x, float top
     // Where a stroke has no ink a little above it: its upper edge.
     int lift = std::max(1, static_cast<int>(scale / 2));
     Mask edge = letters.Without(letters.Shifted(0, lift));
-    canvas.FillMask(edge, [&](Point) { return style.shine; }, style.shine_opacity);
+    canvas.FillMask(
+        edge, [&](Point) { return style.shine; }, style.shine_opacity);
   }
 }
 

@@ -53,7 +53,8 @@ void Cloud(Canvas& canvas, Point c, float size, Colour top, Colour bottom, float
   // clang-format on
   auto distance = [&](Point p) {
     float d = 1e9f;
-    for (const auto& puff : kPuffs) d = std::min(d, CircleDistance(p, {c.x + puff[0] * size, c.y + puff[1] * size}, puff[2] * size));
+    for (const auto& puff : kPuffs)
+      d = std::min(d, CircleDistance(p, {c.x + puff[0] * size, c.y + puff[1] * size}, puff[2] * size));
     return std::max(d, p.y - (c.y + 0.55f * size));
   };
   auto shade = [&](Point p) {
@@ -88,10 +89,13 @@ TitleStyle GoldTitle() {
 
 void PaintTree(Canvas& canvas, Point base, Random& random) {
   // Shadow on the grass, towards the lower left (the sun is to the right).
-  canvas.FillShape([&](Point p) { return EllipseDistance(p, {base.x - 14, base.y + 3}, 34, 6); }, Hex(0x1E5A1A),
-                   0, 0, W, H, 0.35f);
+  canvas.FillShape(
+      [&](Point p) {
+        return EllipseDistance(p, {base.x - 14, base.y + 3}, 34, 6);
+      },
+      Hex(0x1E5A1A), 0, 0, W, H, 0.35f);
   // Trunk and two branches.
-  std::vector<Point> trunk = {{base.x - 7, base.y + 2}, {base.x - 4, base.y - 30}, {base.x - 3, base.y - 46},
+  std::vector<Point> trunk = {{base.x - 7, base.y + 2},  {base.x - 4, base.y - 30}, {base.x - 3, base.y - 46},
                               {base.x + 3, base.y - 46}, {base.x + 4, base.y - 30}, {base.x + 7, base.y + 2}};
   auto bark = [&](Point p) {
     float t = std::clamp((p.x - (base.x - 7)) / 14, 0.0f, 1.0f);
@@ -99,10 +103,16 @@ void PaintTree(Canvas& canvas, Point base, Random& random) {
     return Scaled(c, 0.85f + 0.3f * Noise({p.x * 3, p.y * 0.5f}, 2, 7));
   };
   canvas.FillShape([&](Point p) { return PolygonDistance(p, trunk); }, bark);
-  canvas.FillShape([&](Point p) { return SegmentDistance(p, {base.x - 2, base.y - 28}, {base.x - 17, base.y - 44}, 2.2f); },
-                   Hex(0x5A381C));
-  canvas.FillShape([&](Point p) { return SegmentDistance(p, {base.x + 2, base.y - 32}, {base.x + 16, base.y - 48}, 2); },
-                   Hex(0x7A5030));
+  canvas.FillShape(
+      [&](Point p) {
+        return SegmentDistance(p, {base.x - 2, base.y - 28}, {base.x - 17, base.y - 44}, 2.2f);
+      },
+      Hex(0x5A381C));
+  canvas.FillShape(
+      [&](Point p) {
+        return SegmentDistance(p, {base.x + 2, base.y - 32}, {base.x + 16, base.y - 48}, 2);
+      },
+      Hex(0x7A5030));
 
   // The crown: leafy clumps, back ones first, each lit from the upper right.
   // clang-format off
@@ -144,16 +154,23 @@ void Flowers(Canvas& canvas, Random& random, const std::function<float(float)>& 
     float y = random.Uniform(ground(x) + 4, static_cast<float>(y_limit));
     Colour petal = kPetals[random.Below(static_cast<int>(kPetals.size()))];
     float s = size * (0.7f + 0.3f * (y - ground(x)) / std::max(1.0f, y_limit - ground(x)));
-    canvas.FillShape([&](Point p) { return SegmentDistance(p, {x, y}, {x, y + 3 * s}, 0.45f); }, Hex(0x2E7D27),
-                     static_cast<int>(x) - 2, static_cast<int>(y) - 1, static_cast<int>(x) + 3,
-                     static_cast<int>(y + 3 * s) + 2);
+    canvas.FillShape(
+        [&](Point p) {
+          return SegmentDistance(p, {x, y}, {x, y + 3 * s}, 0.45f);
+        },
+        Hex(0x2E7D27), static_cast<int>(x) - 2, static_cast<int>(y) - 1, static_cast<int>(x) + 3,
+        static_cast<int>(y + 3 * s) + 2);
     for (int k = 0; k < 5; ++k) {
       Point c = Point{x, y} + Rotated({0, -s}, 2 * kPi * k / 5);
       canvas.FillShape([&](Point p) { return CircleDistance(p, c, 0.75f * s); }, petal, static_cast<int>(c.x) - 3,
                        static_cast<int>(c.y) - 3, static_cast<int>(c.x) + 4, static_cast<int>(c.y) + 4);
     }
-    canvas.FillShape([&](Point p) { return CircleDistance(p, {x, y}, 0.6f * s); }, Hex(0xFFB300),
-                     static_cast<int>(x) - 3, static_cast<int>(y) - 3, static_cast<int>(x) + 4, static_cast<int>(y) + 4);
+    canvas.FillShape(
+        [&](Point p) {
+          return CircleDistance(p, {x, y}, 0.6f * s);
+        },
+        Hex(0xFFB300), static_cast<int>(x) - 3, static_cast<int>(y) - 3, static_cast<int>(x) + 4,
+        static_cast<int>(y) + 4);
   }
 }
 
@@ -175,7 +192,9 @@ void PaintSunnyDay(Canvas& canvas) {
   }
   canvas.AddGlow([&](Point p) { return CircleDistance(p, sun, 19); }, Hex(0xFFE890), 0.75f, 14);
   canvas.FillShape([&](Point p) { return CircleDistance(p, sun, 19); },
-                   [&](Point p) { return Ramp({Hex(0xFFFDE8), Hex(0xFFF06A), Hex(0xFFC81E)}, Length(p - sun) / 19); });
+                   [&](Point p) {
+                     return Ramp({Hex(0xFFFDE8), Hex(0xFFF06A), Hex(0xFFC81E)}, Length(p - sun) / 19);
+                   });
 
   Cloud(canvas, {128, 70}, 9, Hex(0xFFFFFF), Hex(0xC6D8F0));
   Cloud(canvas, {218, 92}, 6.5f, Hex(0xFFFFFF), Hex(0xCADCF2), 0.95f);
@@ -228,7 +247,9 @@ void PaintStarryNight(Canvas& canvas) {
 
   Point moon{258, 42};
   canvas.AddGlow([&](Point p) { return CircleDistance(p, moon, 20); }, Hex(0x8FA6FF), 0.45f, 16);
-  auto crescent = [&](Point p) { return std::max(CircleDistance(p, moon, 20), -CircleDistance(p, moon + Point{9, -6}, 17)); };
+  auto crescent = [&](Point p) {
+    return std::max(CircleDistance(p, moon, 20), -CircleDistance(p, moon + Point{9, -6}, 17));
+  };
   canvas.FillShape(crescent, [&](Point p) {
     Colour c = Mix(Hex(0xFFF8DC), Hex(0xF0D890), std::clamp(Length(p - moon) / 20, 0.0f, 1.0f));
     return Scaled(c, 0.93f + 0.1f * Noise(p, 3, 31));
@@ -254,9 +275,12 @@ void PaintStarryNight(Canvas& canvas) {
   auto window = [&](Point p) { return BoxDistance(p, {house.x - 2, house.y - 2}, 5, 4.5f); };
   canvas.AddGlow(window, Hex(0xFFB84A), 0.5f, 6, 60, 130, 140, 200);
   canvas.FillShape(window, [&](Point p) { return Mix(Hex(0xFFE9A0), Hex(0xFFB040), (p.y - house.y + 6) / 9); });
-  canvas.FillShape([&](Point p) {
-    return std::min(BoxDistance(p, {house.x - 2, house.y - 2}, 0.6f, 4.5f), BoxDistance(p, {house.x - 2, house.y - 2}, 5, 0.6f));
-  }, Hex(0x5A3010));
+  canvas.FillShape(
+      [&](Point p) {
+        return std::min(BoxDistance(p, {house.x - 2, house.y - 2}, 0.6f, 4.5f),
+                        BoxDistance(p, {house.x - 2, house.y - 2}, 5, 0.6f));
+      },
+      Hex(0x5A3010));
 
   // Fireflies in the grass.
   for (int i = 0; i < 16; ++i) {
@@ -336,8 +360,11 @@ void PaintFireworks(Canvas& canvas) {
   while (x < W) {
     float w = random.Uniform(14, 30), h = random.Uniform(18, 42);
     float left = x, top = H - h;
-    canvas.FillShape([&](Point p) { return BoxDistance(p, {left + w / 2, top + h / 2 + 1}, w / 2, h / 2 + 1); },
-                     Hex(0x0C0718));
+    canvas.FillShape(
+        [&](Point p) {
+          return BoxDistance(p, {left + w / 2, top + h / 2 + 1}, w / 2, h / 2 + 1);
+        },
+        Hex(0x0C0718));
     if (random.Below(3) == 0) {
       std::vector<Point> roof = {{left, top + 1}, {left + w / 2, top - w * 0.4f}, {left + w, top + 1}};
       canvas.FillShape([&](Point p) { return PolygonDistance(p, roof); }, Hex(0x0C0718));
@@ -345,9 +372,12 @@ void PaintFireworks(Canvas& canvas) {
     for (float wy = top + 5; wy < H - 6; wy += 7)
       for (float wx = left + 4; wx < left + w - 5; wx += 6)
         if (random.Below(10) < 3) {
-          canvas.FillShape([&](Point p) { return BoxDistance(p, {wx + 1.5f, wy + 1.5f}, 1.5f, 2); }, Hex(0xFFD27A),
-                           static_cast<int>(wx) - 1, static_cast<int>(wy) - 1, static_cast<int>(wx) + 5,
-                           static_cast<int>(wy) + 6);
+          canvas.FillShape(
+              [&](Point p) {
+                return BoxDistance(p, {wx + 1.5f, wy + 1.5f}, 1.5f, 2);
+              },
+              Hex(0xFFD27A), static_cast<int>(wx) - 1, static_cast<int>(wy) - 1, static_cast<int>(wx) + 5,
+              static_cast<int>(wy) + 6);
         }
     x += w + random.Uniform(0, 3);
   }
@@ -377,16 +407,19 @@ void PaintTrophy(Canvas& canvas) {
   });
   canvas.AddSpot({160, 90}, 48, Hex(0xFFF0A0), 0.45f);
 
-  static const std::array<Colour, 6> kConfetti = {Hex(0xFF3B5C), Hex(0xFFD23A), Hex(0x3BE07A), Hex(0xFFFFFF),
-                                                  Hex(0xFF8A2A), Hex(0xC070FF)};
+  static const std::array<Colour, 6> kConfetti = {Hex(0xFF3B5C), Hex(0xFFD23A), Hex(0x3BE07A),
+                                                  Hex(0xFFFFFF), Hex(0xFF8A2A), Hex(0xC070FF)};
   auto confetti = [&](int count) {
     for (int i = 0; i < count; ++i) {
       Point c{random.Uniform(0, W), random.Uniform(0, H)};
       float angle = random.Uniform(0, kPi), w = random.Uniform(1.2f, 2.4f), h = random.Uniform(2.5f, 4.5f);
       Colour colour = kConfetti[random.Below(static_cast<int>(kConfetti.size()))];
-      canvas.FillShape([&](Point p) { return BoxDistance(Rotated(p - c, angle), {0, 0}, w, h); }, colour,
-                       static_cast<int>(c.x) - 6, static_cast<int>(c.y) - 6, static_cast<int>(c.x) + 7,
-                       static_cast<int>(c.y) + 7);
+      canvas.FillShape(
+          [&](Point p) {
+            return BoxDistance(Rotated(p - c, angle), {0, 0}, w, h);
+          },
+          colour, static_cast<int>(c.x) - 6, static_cast<int>(c.y) - 6, static_cast<int>(c.x) + 7,
+          static_cast<int>(c.y) + 7);
     }
   };
   confetti(70);
@@ -404,18 +437,29 @@ void PaintTrophy(Canvas& canvas) {
   canvas.FillShape(bowl, gold_across(120, 200));
   // The rim and the inside of the cup.
   canvas.FillShape([](Point p) { return EllipseDistance(p, {160, 46}, 40, 6); }, gold_across(116, 204));
-  canvas.FillShape([](Point p) { return EllipseDistance(p, {160, 46}, 35, 4); },
-                   [](Point p) { return Mix(Hex(0x5A3000), Hex(0xA06A10), (p.y - 42) / 8); });
+  canvas.FillShape(
+      [](Point p) {
+        return EllipseDistance(p, {160, 46}, 35, 4);
+      },
+      [](Point p) { return Mix(Hex(0x5A3000), Hex(0xA06A10), (p.y - 42) / 8); });
   // The stem, a knob and the stand.
   std::vector<Point> stem = {{153, 110}, {167, 110}, {163, 132}, {157, 132}};
   canvas.FillShape([&](Point p) { return PolygonDistance(p, stem); }, gold_across(150, 170));
   canvas.FillShape([](Point p) { return EllipseDistance(p, {160, 122}, 9, 4); }, gold_across(151, 169));
   std::vector<Point> foot = {{146, 130}, {174, 130}, {184, 142}, {136, 142}};
   canvas.FillShape([&](Point p) { return PolygonDistance(p, foot); }, gold_across(136, 184));
-  canvas.FillShape([](Point p) { return BoxDistance(p, {160, 160}, 70, 18, 3); },
-                   [](Point p) { return Ramp({Hex(0x8A4E22), Hex(0x6A3816), Hex(0x3E1E0A)}, (p.y - 142) / 36); });
-  canvas.FillShape([](Point p) { return BoxDistance(p, {160, 160}, 62, 12, 2); },
-                   [](Point p) { return Gold(0.15f + 0.6f * (p.x - 98) / 124); });
+  canvas.FillShape(
+      [](Point p) {
+        return BoxDistance(p, {160, 160}, 70, 18, 3);
+      },
+      [](Point p) {
+        return Ramp({Hex(0x8A4E22), Hex(0x6A3816), Hex(0x3E1E0A)}, (p.y - 142) / 36);
+      });
+  canvas.FillShape(
+      [](Point p) {
+        return BoxDistance(p, {160, 160}, 62, 12, 2);
+      },
+      [](Point p) { return Gold(0.15f + 0.6f * (p.x - 98) / 124); });
   // A star on the bowl.
   std::vector<Point> star = StarPolygon({160, 78}, 15, 6.5f, 5, 0);
   canvas.FillShape([&](Point p) { return PolygonDistance(p, star) - 0.8f; }, Hex(0x9A6400));
@@ -565,11 +609,12 @@ void PaintRainbow(Canvas& canvas) {
     }
     std::vector<Point> knot = {{b.c.x, b.c.y + 10}, {b.c.x + 2.5f, b.c.y + 14}, {b.c.x - 2.5f, b.c.y + 14}};
     canvas.FillShape([&](Point p) { return PolygonDistance(p, knot); }, Scaled(b.colour, 0.75f));
-    canvas.FillShape([&](Point p) { return EllipseDistance(p, b.c, 10, 12); }, [&](Point p) {
-      float d = Length(p - (b.c + Point{-3.5f, -4.5f})) / 14;
-      return Mix(Mix(Hex(0xFFFFFF), b.colour, std::clamp(d * 2.2f, 0.0f, 1.0f)), Scaled(b.colour, 0.55f),
-                 std::clamp(d - 0.6f, 0.0f, 1.0f));
-    });
+    canvas.FillShape([&](Point p) { return EllipseDistance(p, b.c, 10, 12); },
+                     [&](Point p) {
+                       float d = Length(p - (b.c + Point{-3.5f, -4.5f})) / 14;
+                       return Mix(Mix(Hex(0xFFFFFF), b.colour, std::clamp(d * 2.2f, 0.0f, 1.0f)),
+                                  Scaled(b.colour, 0.55f), std::clamp(d - 0.6f, 0.0f, 1.0f));
+                     });
   }
 
   TitleStyle style = GoldTitle();

@@ -53,8 +53,7 @@ std::vector<std::string> SpeechCommand(const SpeechEngine& engine, std::string_v
       // The default priority, text, is cut short by the next message of the
       // same kind, so each new word replaces the one being said.
       return {engine.path, "-l", "en", "-r", "-20", "--", said};
-    case SpeechEngineKind::Espeak:
-      return {engine.path, "-v", "en-gb", "-s", "140", "--", said};
+    case SpeechEngineKind::Espeak: return {engine.path, "-v", "en-gb", "-s", "140", "--", said};
   }
   return {};
 }
@@ -115,7 +114,7 @@ void ChildSpeech::Say(std::string_view text) {
     if (getppid() != parent) _exit(0);
     // The program's signal settings are not the engine's: nothing held,
     // nothing ignored (a closed pipe, for one).
-    struct sigaction default_action{};
+    struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     for (int signal_number = 1; signal_number < NSIG; ++signal_number)
       sigaction(signal_number, &default_action, nullptr);

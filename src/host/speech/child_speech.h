@@ -55,7 +55,7 @@ class ChildSpeech : public Speech {
   SpeechEngine engine_;
   pid_t child_ = 0;
   std::vector<pid_t> ending_;  // killed, not yet reaped
-  int null_fd_ = -1;  // the children's standard streams: they must not draw on the screen
+  int null_fd_ = -1;           // the children's standard streams: they must not draw on the screen
 };
 
 // The speech of the engine found on $PATH; null when there is none.

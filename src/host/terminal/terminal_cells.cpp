@@ -19,9 +19,7 @@ constexpr int Distance(uint32_t a, uint32_t b) {
 
 // The attribute colour order (blue in bit 0, red in bit 2) in ANSI order
 // (red in bit 0, blue in bit 2).
-constexpr uint8_t AnsiOf(uint8_t vga) {
-  return static_cast<uint8_t>((vga & 0x0A) | (vga & 1) << 2 | (vga & 4) >> 2);
-}
+constexpr uint8_t AnsiOf(uint8_t vga) { return static_cast<uint8_t>((vga & 0x0A) | (vga & 1) << 2 | (vga & 4) >> 2); }
 
 // The index (0..5) of the cube level nearest to an 8-bit value; on a tie
 // the lower. The levels lie 40 apart from 95 on, 95 from 0 to the first.
@@ -102,7 +100,8 @@ int NearestTerminalColour(uint32_t rgb, ColourDepth depth) {
       int count = depth == ColourDepth::Sixteen ? 16 : 8;
       int best = 0;
       for (int vga = 1; vga < count; ++vga)
-        if (Distance(rgb, kVgaColours[static_cast<size_t>(vga)]) < Distance(rgb, kVgaColours[static_cast<size_t>(best)]))
+        if (Distance(rgb, kVgaColours[static_cast<size_t>(vga)]) <
+            Distance(rgb, kVgaColours[static_cast<size_t>(best)]))
           best = vga;
       return AnsiOf(static_cast<uint8_t>(best));
     }
@@ -146,10 +145,9 @@ CellStyle StyleFor(uint8_t attribute, ColourDepth depth) {
       return CellStyle{7, 0, bold, reverse, underline};
     }
     case ColourDepth::Eight:
-      return CellStyle{static_cast<uint8_t>(foreground & 7), static_cast<uint8_t>(background & 7), (foreground & 8) != 0,
-                       false};
-    default:
-      return CellStyle{foreground, background, false, false};
+      return CellStyle{static_cast<uint8_t>(foreground & 7), static_cast<uint8_t>(background & 7),
+                       (foreground & 8) != 0, false};
+    default: return CellStyle{foreground, background, false, false};
   }
 }
 

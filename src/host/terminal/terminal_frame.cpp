@@ -104,8 +104,8 @@ void ParameterString::Append(int p1, int p2, std::string& out) const {
 
 size_t ParameterString::Length(int p1, int p2) const {
   if (!plain_) return Expand(capability_, p1, p2).size();
-  return prefix_.size() + Digits(p1 + offset_) +
-         (parameters_ == 2 ? separator_.size() + Digits(p2 + offset_) : 0) + suffix_.size();
+  return prefix_.size() + Digits(p1 + offset_) + (parameters_ == 2 ? separator_.size() + Digits(p2 + offset_) : 0) +
+         suffix_.size();
 }
 
 TerminalControls TerminalControls::Xterm256() {
@@ -159,8 +159,8 @@ FrameWriter::FrameWriter(const TerminalControls& controls)
       ech_(controls.ech, 1) {
   bool colours = !controls_.setaf.empty() && !controls_.setab.empty();
   ansi_ = (!colours || (IsAnsiSgr(Expand(controls_.setaf, 1)) && IsAnsiSgr(Expand(controls_.setab, 1)))) &&
-          (controls_.bold.empty() || IsAnsiSgr(controls_.bold)) && (controls_.rev.empty() || IsAnsiSgr(controls_.rev)) &&
-          (controls_.smul.empty() || IsAnsiSgr(controls_.smul));
+          (controls_.bold.empty() || IsAnsiSgr(controls_.bold)) &&
+          (controls_.rev.empty() || IsAnsiSgr(controls_.rev)) && (controls_.smul.empty() || IsAnsiSgr(controls_.smul));
 }
 
 void FrameWriter::Resize(int lines, int columns) {
@@ -232,8 +232,10 @@ void FrameWriter::SetLook(const TermCell& look, std::string& out) {
     };
     if (reset) add("0");
     if (look.bold && (reset || !look_.bold)) add(SgrParameters(controls_.bold.empty() ? "\x1b[1m" : controls_.bold));
-    if (look.reverse && (reset || !look_.reverse)) add(SgrParameters(controls_.rev.empty() ? "\x1b[7m" : controls_.rev));
-    if (look.underline && (reset || !look_.underline)) add(SgrParameters(controls_.smul.empty() ? "\x1b[4m" : controls_.smul));
+    if (look.reverse && (reset || !look_.reverse))
+      add(SgrParameters(controls_.rev.empty() ? "\x1b[7m" : controls_.rev));
+    if (look.underline && (reset || !look_.underline))
+      add(SgrParameters(controls_.smul.empty() ? "\x1b[4m" : controls_.smul));
     if (colours && (reset || look.foreground != look_.foreground)) add(ColourParameters(false, look.foreground));
     if (colours && (reset || look.background != look_.background)) add(ColourParameters(true, look.background));
     out += "\x1b[";
@@ -346,7 +348,8 @@ void FrameWriter::MoveTo(int row, int column, std::string& out) {
     case Way::Again:
       for (int c = cursor_column_; c < column; ++c)
         AppendGlyph(shown_[static_cast<size_t>(row - area_.top) * static_cast<size_t>(area_.columns) +
-                           static_cast<size_t>(c - area_.left)].glyph,
+                           static_cast<size_t>(c - area_.left)]
+                        .glyph,
                     out);
       break;
   }

@@ -45,12 +45,12 @@ struct TermCell {
 // The control strings of a terminal, as terminfo gives them (padding
 // removed); empty when the entry lacks one.
 struct TerminalControls {
-  std::string cup;    // move the cursor to row, column
-  std::string cuf;    // move the cursor right by n
-  std::string cub;    // left by n
-  std::string cuu;    // up by n
-  std::string cud;    // down by n
-  std::string sgr0;   // attributes and colours off
+  std::string cup;   // move the cursor to row, column
+  std::string cuf;   // move the cursor right by n
+  std::string cub;   // left by n
+  std::string cuu;   // up by n
+  std::string cud;   // down by n
+  std::string sgr0;  // attributes and colours off
   std::string bold;
   std::string rev;
   std::string smul;   // underline
@@ -63,8 +63,8 @@ struct TerminalControls {
   std::string smcup;  // enter the alternate screen
   std::string rmcup;  // leave it
   std::string bel;
-  std::string rmam;   // automatic margins off
-  std::string smam;   // and on
+  std::string rmam;  // automatic margins off
+  std::string smam;  // and on
   int colours = -1;
   bool direct = false;  // RGB: colour numbers are 0xRRGGBB
   bool bce = false;     // erasing fills with the current background colour
@@ -243,9 +243,9 @@ class FrameWriter {
   Pen before_;
   bool content_known_ = false;
   bool look_known_ = false;
-  TermCell look_;  // the terminal's current colours and attributes
+  TermCell look_;                             // the terminal's current colours and attributes
   int cursor_row_ = -1, cursor_column_ = -1;  // -1: unknown
-  int wrap_row_ = -1;  // the last column of this row was written last (automatic margins)
+  int wrap_row_ = -1;                         // the last column of this row was written last (automatic margins)
   bool wrap_pending_ = false;  // the cursor is taken to be on the next row, which only a character makes so
   std::optional<bool> cursor_shown_;
 };

@@ -80,7 +80,8 @@ std::pair<int, int> TerminalSize(int tty) {
 
 std::string NoTerminalProblem() {
   bool in = ::isatty(0), out = ::isatty(1);
-  if (!in && !out) return "there is no terminal (standard input and output are not terminals, and there is no controlling terminal)";
+  if (!in && !out)
+    return "there is no terminal (standard input and output are not terminals, and there is no controlling terminal)";
   return "there is no controlling terminal (/dev/tty cannot be opened)";
 }
 
@@ -146,7 +147,7 @@ struct TerminalHost::Screen {
   std::string leave;  // all of it undone
   std::string previous_locale;
   bool locale_changed = false;
-  bool built_in = false;  // terminfo lacks TERM: xterm-256color's controls are used
+  bool built_in = false;        // terminfo lacks TERM: xterm-256color's controls are used
   std::string unknown_charset;  // the locale's, when iconv does not know it
   SignalHandlers handlers;
   StandardErrorCapture stderr_capture;
@@ -190,7 +191,8 @@ uint32_t TerminalHost::TimeOfDayMs() {
   std::tm local{};
   time_t seconds = now.tv_sec;
   ::localtime_r(&seconds, &local);
-  return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + now.tv_nsec / 1'000'000);
+  return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
+                               now.tv_nsec / 1'000'000);
 }
 
 void TerminalHost::Bell() {
@@ -244,12 +246,13 @@ bool TerminalHost::Take() {
   screen->writer = FrameWriter(screen->controls);
   const TerminalControls& controls = screen->controls;
   for (int attribute = 0; attribute < 256; ++attribute)
-    screen->looks[static_cast<size_t>(attribute)] = LookOf(StyleFor(static_cast<uint8_t>(attribute), screen->depth),
-                                                           screen->depth);
+    screen->looks[static_cast<size_t>(attribute)] =
+        LookOf(StyleFor(static_cast<uint8_t>(attribute), screen->depth), screen->depth);
 
   // Bytes exactly as typed: Enter as 0Dh, no flow control, no stripping.
   screen->raw = screen->saved;
-  screen->raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | INPCK | PARMRK | BRKINT);
+  screen->raw.c_iflag &=
+      ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | INPCK | PARMRK | BRKINT);
   screen->raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   screen->raw.c_cc[VMIN] = 1;
   screen->raw.c_cc[VTIME] = 0;
@@ -259,8 +262,8 @@ bool TerminalHost::Take() {
   bool alternate = !controls.smcup.empty() && !controls.rmcup.empty();
   // Ctrl+Enter told from Enter where the terminal can be asked to.
   const KeyReporting keys = KeyReportingFor(TermName(), std::getenv("TMUX") != nullptr);
-  screen->enter = (alternate ? controls.smcup : kAlternateOn) + std::string(kMetaOn) + keys.on +
-                  (has_mouse_ ? kMouseOn : "");
+  screen->enter =
+      (alternate ? controls.smcup : kAlternateOn) + std::string(kMetaOn) + keys.on + (has_mouse_ ? kMouseOn : "");
   // CAN first: a signal may cut an update in the middle of a control
   // sequence, which CAN ends.
   screen->leave = "\x18" + std::string(has_mouse_ ? kMouseOff : "") + keys.off + kMetaOff + controls.sgr0 +
@@ -307,8 +310,7 @@ void TerminalHost::Restore() {
   }
   if (screen_->built_in) {
     std::string term = ShownName(TermName() ? TermName() : "");
-    std::fprintf(stderr, "tobix: TERM=%s is not in terminfo; xterm-256color's controls were used\n",
-                 term.c_str());
+    std::fprintf(stderr, "tobix: TERM=%s is not in terminfo; xterm-256color's controls were used\n", term.c_str());
   }
   screen_.reset();
 }

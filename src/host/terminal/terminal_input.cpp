@@ -56,10 +56,12 @@ std::optional<KeyEvent> KeyOfByte(uint8_t byte) {
 // The number before "~" (and before rxvt's "$", "^" and "@").
 std::optional<KeyEvent> KeyOfTildeCode(int code) {
   switch (code) {
-    case 1: case 7: return Press(Key::Home);
+    case 1:
+    case 7: return Press(Key::Home);
     case 2: return Press(Key::Insert);
     case 3: return Press(Key::Delete);
-    case 4: case 8: return Press(Key::End);
+    case 4:
+    case 8: return Press(Key::End);
     case 5: return Press(Key::PageUp);
     case 6: return Press(Key::PageDown);
     case 11: return Press(Key::F1);
@@ -93,7 +95,8 @@ std::optional<KeyEvent> KeyOfTildeCode(int code) {
 std::optional<KeyEvent> KeyOfCode(int code, const Modifiers& m) {
   KeyEvent key;
   switch (code) {
-    case 8: case 127: key = Press(Key::Backspace); break;
+    case 8:
+    case 127: key = Press(Key::Backspace); break;
     case 9: key = Press(Key::Tab); break;
     case 13: key = Press(Key::Enter); break;
     case 27: key = Press(Key::Escape); break;
@@ -122,7 +125,8 @@ std::optional<KeyEvent> KeyOfCursorLetter(uint8_t final_byte) {
     case 'D': return Press(Key::Left);
     case 'H': return Press(Key::Home);
     case 'F': return Press(Key::End);
-    case 'E': case 'G': return Press(Key::Center);
+    case 'E':
+    case 'G': return Press(Key::Center);
     case 'P': return Press(Key::F1);
     case 'Q': return Press(Key::F2);
     case 'R': return Press(Key::F3);
@@ -207,7 +211,8 @@ std::optional<char32_t> CharsetDecoder::Feed(uint8_t byte) {
   char* out_next = reinterpret_cast<char*>(out);
   size_t out_left = sizeof out;
   size_t result = ::iconv(handle, &in, &in_left, &out_next, &out_left);
-  if (result == static_cast<size_t>(-1) && errno == EINVAL && length_ < sizeof bytes_) return std::nullopt;  // incomplete
+  if (result == static_cast<size_t>(-1) && errno == EINVAL && length_ < sizeof bytes_)
+    return std::nullopt;  // incomplete
   length_ = 0;
   if (sizeof out - out_left < 4) return std::nullopt;  // not a character of the set
   return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24);
@@ -263,8 +268,7 @@ void TerminalInput::Expire(uint64_t now_ms, std::vector<TerminalEvent>& out) {
         out.push_back(TerminalEvent::OfKey(AltChar(static_cast<char>(string_introducer_))));
       }
       break;
-    default:
-      break;  // the rest of a sequence or a character never came: dropped
+    default: break;  // the rest of a sequence or a character never came: dropped
   }
   Reset();
 }
@@ -378,12 +382,8 @@ void TerminalInput::Text(uint8_t byte, uint64_t now_ms, std::vector<TerminalEven
 
 void TerminalInput::Escape(uint8_t byte, std::vector<TerminalEvent>& out) {
   switch (byte) {
-    case '[':
-      state_ = State::Csi;
-      return;
-    case 'O':
-      state_ = State::Ss3;
-      return;
+    case '[': state_ = State::Csi; return;
+    case 'O': state_ = State::Ss3; return;
     case ']':  // OSC
     case 'P':  // DCS
     case '_':  // APC
@@ -403,8 +403,7 @@ void TerminalInput::Escape(uint8_t byte, std::vector<TerminalEvent>& out) {
       if (alt_) out.push_back(TerminalEvent::OfKey(Press(Key::Escape)));
       alt_ = true;
       return;
-    default:
-      break;
+    default: break;
   }
   if (alt_) out.push_back(TerminalEvent::OfKey(Press(Key::Escape)));
   alt_ = true;
@@ -498,10 +497,15 @@ void TerminalInput::FinishCsi(uint8_t final_byte, std::vector<TerminalEvent>& ou
         if (p.size() <= 2) key = KeyOfCode(Parameter(p, 0, 0), ModifiersOf(Parameter(p, 1, 1)));
         break;
       case 'Z':
-        if (p.size() <= 2 && Parameter(p, 0, 1) == 1) key = With(Press(Key::Tab, true), ModifiersOf(Parameter(p, 1, 1)));
+        if (p.size() <= 2 && Parameter(p, 0, 1) == 1)
+          key = With(Press(Key::Tab, true), ModifiersOf(Parameter(p, 1, 1)));
         break;
-      case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with an arrow
-        if (p.empty()) key = With(*KeyOfCursorLetter(static_cast<uint8_t>(final_byte - 0x20)), Modifiers{true, false, false});
+      case 'a':
+      case 'b':
+      case 'c':
+      case 'd':  // rxvt: Shift with an arrow
+        if (p.empty())
+          key = With(*KeyOfCursorLetter(static_cast<uint8_t>(final_byte - 0x20)), Modifiers{true, false, false});
         break;
       case 'M':  // urxvt's decimal mouse report (1015)
         if (p.size() == 3) Mouse(Parameter(p, 0, 0) - 32, Parameter(p, 1, 1), Parameter(p, 2, 1), false, out);
@@ -526,7 +530,8 @@ void TerminalInput::FinishSs3(uint8_t final_byte, std::vector<TerminalEvent>& ou
     // The modifier is the last parameter: ESC O 5 P and ESC O 1;5 P alike.
     Modifiers m = ModifiersOf(parsed->empty() ? 1 : Parameter(*parsed, parsed->size() - 1, 1));
     if (final_byte >= 'a' && final_byte <= 'd') {
-      key = With(*KeyOfCursorLetter(static_cast<uint8_t>(final_byte - 0x20)), Modifiers{false, true, false});  // rxvt: Ctrl
+      key = With(*KeyOfCursorLetter(static_cast<uint8_t>(final_byte - 0x20)),
+                 Modifiers{false, true, false});  // rxvt: Ctrl
     } else if (final_byte == 'M') {
       key = Press(Key::Enter);  // keypad Enter
     } else if (final_byte == 'X') {

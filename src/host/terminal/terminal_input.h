@@ -132,10 +132,10 @@ class TerminalInput {
   void Text(uint8_t byte, uint64_t now_ms, std::vector<TerminalEvent>& out);
 
   State state_ = State::Ground;
-  bool alt_ = false;             // the sequence or key open now had an Esc before it
-  uint8_t marker_ = 0;           // CSI private marker (< = > ?)
-  std::string parameters_;       // CSI or SS3 parameter bytes
-  std::string intermediates_;    // CSI intermediate bytes
+  bool alt_ = false;           // the sequence or key open now had an Esc before it
+  uint8_t marker_ = 0;         // CSI private marker (< = > ?)
+  std::string parameters_;     // CSI or SS3 parameter bytes
+  std::string intermediates_;  // CSI intermediate bytes
   uint8_t x10_[3] = {};
   int x10_count_ = 0;
   Utf8Decoder utf8_;

@@ -35,8 +35,8 @@ namespace {
 // count spans [s * size, (s + 1) * size) and pixel i spans [i * count,
 // (i + 1) * count), in units of 1 / (size * count) of the whole length.
 struct Cover {
-  int first = 0;                // the first pixel covered
-  std::vector<int> weights;     // from first on; they add up to size
+  int first = 0;             // the first pixel covered
+  std::vector<int> weights;  // from first on; they add up to size
 };
 
 std::vector<Cover> Covers(int size, int count) {
@@ -89,8 +89,8 @@ void AveragePicture(const uint8_t* pixels, const std::array<uint32_t, 256>& colo
     for (int x = 0; x < width; ++x) {
       uint64_t r = 0, g = 0, b = 0;
       for (size_t k = 0; k < cover.weights.size(); ++k) {
-        const uint32_t* sums =
-            rows.data() + (static_cast<size_t>(cover.first) + k) * static_cast<size_t>(width) * 3 + 3 * static_cast<size_t>(x);
+        const uint32_t* sums = rows.data() + (static_cast<size_t>(cover.first) + k) * static_cast<size_t>(width) * 3 +
+                               3 * static_cast<size_t>(x);
         uint64_t w = static_cast<uint64_t>(cover.weights[k]);
         r += sums[0] * w;
         g += sums[1] * w;
@@ -139,14 +139,15 @@ const std::vector<TermCell>& PictureCells::Convert(const PictureLayout& layout,
   AveragePicture(pixels_.data(), PictureColours(dac_), layout.samples_wide, layout.samples_high, samples_);
   cells_.assign(static_cast<size_t>(layout.rows) * static_cast<size_t>(layout.columns), TermCell{});
   auto sample = [&](int y, int column) {
-    return y < layout.samples_high
-               ? samples_[static_cast<size_t>(y) * static_cast<size_t>(layout.samples_wide) + static_cast<size_t>(column)]
-               : 0u;
+    return y < layout.samples_high ? samples_[static_cast<size_t>(y) * static_cast<size_t>(layout.samples_wide) +
+                                              static_cast<size_t>(column)]
+                                   : 0u;
   };
   for (int row = 0; row < layout.rows; ++row) {
     for (int column = 0; column < layout.columns; ++column) {
       PictureCell cell = PictureCellFor(sample(2 * row, column), sample(2 * row + 1, column), depth);
-      TermCell& out = cells_[static_cast<size_t>(row) * static_cast<size_t>(layout.columns) + static_cast<size_t>(column)];
+      TermCell& out =
+          cells_[static_cast<size_t>(row) * static_cast<size_t>(layout.columns) + static_cast<size_t>(column)];
       out.glyph = cell.glyph;
       out.foreground = static_cast<uint32_t>(cell.foreground);
       out.background = static_cast<uint32_t>(cell.background);

@@ -28,9 +28,7 @@ inline constexpr char32_t kLowerHalfBlock = U'\u2584';
 inline constexpr char32_t kFullBlock = U'\u2588';
 
 // A DAC level (its low 6 bits) on the 8-bit scale: v * 255 / 63, rounded.
-constexpr uint8_t DacLevelToByte(uint8_t level) {
-  return static_cast<uint8_t>(((level & 0x3F) * 255 + 31) / 63);
-}
+constexpr uint8_t DacLevelToByte(uint8_t level) { return static_cast<uint8_t>(((level & 0x3F) * 255 + 31) / 63); }
 
 // The 256 colours of a DAC (768 bytes: red, green, blue levels) as 0xRRGGBB.
 std::array<uint32_t, 256> PictureColours(const std::array<uint8_t, 256 * 3>& dac);

@@ -15,17 +15,17 @@ namespace {
 
 // Every signal whose default action ends the process; the real-time ones
 // are added at run time, then those of job control and resizing.
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGABRT,   SIGBUS,
-                                 SIGFPE,  SIGILL,  SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM,
-                                 SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,  SIGPIPE,
+constexpr int kFatalSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIGABRT, SIGBUS,  SIGFPE, SIGILL,  SIGTRAP,
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGPIPE,
 #ifdef SIGIO
-                                 SIGIO,
+    SIGIO,
 #endif
 #ifdef SIGPWR
-                                 SIGPWR,
+    SIGPWR,
 #endif
 #ifdef SIGSTKFLT
-                                 SIGSTKFLT,
+    SIGSTKFLT,
 #endif
 };
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};

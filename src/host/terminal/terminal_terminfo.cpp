@@ -110,7 +110,8 @@ TerminalControls LoadTerminalControls(const char* term, int fd, bool* found) {
   c.usable = !c.cup.empty() && !Flag("hc") && !Flag("gn");
   // Only numbers are ever passed: a string parameter would be read from one.
   const std::pair<const char*, const std::string*> parameterised[] = {
-      {"cup", &c.cup}, {"cuf", &c.cuf}, {"cub", &c.cub}, {"cuu", &c.cuu}, {"cud", &c.cud}, {"setaf", &c.setaf}, {"setab", &c.setab}, {"ech", &c.ech}};
+      {"cup", &c.cup}, {"cuf", &c.cuf},     {"cub", &c.cub},     {"cuu", &c.cuu},
+      {"cud", &c.cud}, {"setaf", &c.setaf}, {"setab", &c.setab}, {"ech", &c.ech}};
   for (auto [name, capability] : parameterised) {
     if (TakesStringParameter(*capability)) {
       c.refused = name;

@@ -15,11 +15,11 @@ namespace pc {
 inline constexpr uint64_t kMaxOwnPictureFileBytes = 32u * 1024 * 1024;
 
 enum class PictureFileVerdict : uint8_t {
-  Pictures = 0,     // whole records, every palette of DAC levels
+  Pictures = 0,  // whole records, every palette of DAC levels
   Empty = 1,
-  Image = 2,        // starts as a PNG, JPEG or GIF image does
-  PartRecord = 3,   // the last record is cut short: the show would stop there
-  NotPalette = 4,   // a palette holds bytes no DAC level has
+  Image = 2,       // starts as a PNG, JPEG or GIF image does
+  PartRecord = 3,  // the last record is cut short: the show would stop there
+  NotPalette = 4,  // a palette holds bytes no DAC level has
   TooLarge = 5,
 };
 

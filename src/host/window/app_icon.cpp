@@ -65,8 +65,9 @@ RgbImage Shrink(const RgbImage& source, int size) {
           sum[1] += p.green;
           sum[2] += p.blue;
         }
-      out.Set(x, y, {static_cast<uint8_t>((sum[0] + count / 2) / count), static_cast<uint8_t>((sum[1] + count / 2) / count),
-                     static_cast<uint8_t>((sum[2] + count / 2) / count)});
+      out.Set(x, y,
+              {static_cast<uint8_t>((sum[0] + count / 2) / count), static_cast<uint8_t>((sum[1] + count / 2) / count),
+               static_cast<uint8_t>((sum[2] + count / 2) / count)});
     }
   }
   return out;
@@ -110,8 +111,8 @@ std::string AppIconSvg(const std::array<uint8_t, 4096>& font) {
       " shape-rendering=\"crispEdges\">\n";
   char line[128];
   for (const IconRect& r : AppIconRects(font)) {
-    std::snprintf(line, sizeof line, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#%02x%02x%02x\"/>\n", r.x,
-                  r.y, r.width, r.height, r.colour.red, r.colour.green, r.colour.blue);
+    std::snprintf(line, sizeof line, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#%02x%02x%02x\"/>\n",
+                  r.x, r.y, r.width, r.height, r.colour.red, r.colour.green, r.colour.blue);
     svg += line;
   }
   svg += "</svg>\n";

@@ -12,7 +12,7 @@
 namespace pc {
 class Machine;
 struct KeyEvent;
-}
+}  // namespace pc
 
 extern "C" {
 

@@ -43,10 +43,10 @@ const std::vector<FrameRect>& FrameTracker::Update(const Machine& machine, uint6
       machine.CursorColumn() < kTextColumns && CursorLit(time_ms))
     cursor = {true, machine.CursorRow(), machine.CursorColumn(), machine.CursorShape()};
 
-  const bool whole = !drawn_ || graphics != graphics_ || machine.TextRows() != rows_ ||
-                     machine.Blinking() != blinking_ || machine.Dac() != dac_ || machine.Font() != font_ ||
-                     (graphics && !std::equal(graphics_pixels_.begin(), graphics_pixels_.end(),
-                                              machine.Graphics().begin()));
+  const bool whole =
+      !drawn_ || graphics != graphics_ || machine.TextRows() != rows_ || machine.Blinking() != blinking_ ||
+      machine.Dac() != dac_ || machine.Font() != font_ ||
+      (graphics && !std::equal(graphics_pixels_.begin(), graphics_pixels_.end(), machine.Graphics().begin()));
   if (whole) {
     RenderScreen(machine, time_ms, frame_);
     Remember(machine, time_ms);

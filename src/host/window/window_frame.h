@@ -52,7 +52,7 @@ class FrameTracker {
   Cursor cursor_;
   std::array<uint8_t, 4096> font_{};
   std::array<uint8_t, 768> dac_{};
-  std::vector<uint16_t> cells_;      // as displayed, mouse pointer applied
+  std::vector<uint16_t> cells_;  // as displayed, mouse pointer applied
   std::vector<uint8_t> graphics_pixels_;
 };
 

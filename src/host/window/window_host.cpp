@@ -28,8 +28,8 @@ constexpr int kIconSize = 64;
 constexpr int kBellRate = 48000;
 constexpr int kBellHz = 800;
 constexpr int kBellMs = 150;
-constexpr int16_t kBellLevel = 5000;     // well below full scale: a speaker, not an alarm
-constexpr int kBellRampSamples = 48;     // 1 ms in and out, so that it does not click
+constexpr int16_t kBellLevel = 5000;                 // well below full scale: a speaker, not an alarm
+constexpr int kBellRampSamples = 48;                 // 1 ms in and out, so that it does not click
 constexpr uint32_t kBellQueueLimit = kBellRate * 2;  // bytes: half a second of queued bells at most
 
 // How long an X server may take to answer a new connection.
@@ -140,7 +140,7 @@ bool WindowAvailable(std::string* reason) {
 
 struct WindowHost::Sdl {
   SDL_Window* window = nullptr;
-  bool needs_redraw = true;  // the window lost what it showed (exposed, resized)
+  bool needs_redraw = true;           // the window lost what it showed (exposed, resized)
   int max_width = 0, max_height = 0;  // the desktop: all displays together
 
   bool audio_tried = false;
@@ -245,10 +245,9 @@ void WindowHost::Show(const std::vector<FrameRect>& changed) {
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  const int result = whole ? SDL_UpdateWindowSurface(sdl.window)
-                           : (sent.empty() ? 0
-                                           : SDL_UpdateWindowSurfaceRects(sdl.window, sent.data(),
-                                                                          static_cast<int>(sent.size())));
+  const int result =
+      whole ? SDL_UpdateWindowSurface(sdl.window)
+            : (sent.empty() ? 0 : SDL_UpdateWindowSurfaceRects(sdl.window, sent.data(), static_cast<int>(sent.size())));
   sdl.needs_redraw = result != 0;  // a surface gone stale (resized) is drawn whole next time
 }
 
@@ -289,8 +288,7 @@ bool WindowHost::HandleEvent(Machine& machine, const void* raw) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
   Sdl& sdl = *sdl_;
   switch (event.type) {
-    case SDL_QUIT:
-      throw ProgramEnd{0};
+    case SDL_QUIT: throw ProgramEnd{0};
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: throw ProgramEnd{0};
@@ -305,15 +303,11 @@ bool WindowHost::HandleEvent(Machine& machine, const void* raw) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-          sdl.needs_redraw = true;
-          break;
+        case SDL_WINDOWEVENT_MAXIMIZED: sdl.needs_redraw = true; break;
         default: break;
       }
       break;
-    case SDL_DISPLAYEVENT:
-      KeepWithinDesktop();
-      break;
+    case SDL_DISPLAYEVENT: KeepWithinDesktop(); break;
     case SDL_KEYDOWN: {
       WindowKeyDown press = MapKeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod);
       drop_text_ = press.consumes_text;
@@ -326,15 +320,13 @@ bool WindowHost::HandleEvent(Machine& machine, const void* raw) {
       if (std::exchange(drop_text_, false)) break;
       for (const KeyEvent& key : TypedText(event.text.text)) machine.PushKey(key);
       break;
-    case SDL_MOUSEMOTION:
-      return DeliverMouse(machine, event.motion.x, event.motion.y, mouse_buttons_);
+    case SDL_MOUSEMOTION: return DeliverMouse(machine, event.motion.x, event.motion.y, mouse_buttons_);
     case SDL_MOUSEBUTTONDOWN:
       return DeliverMouse(machine, event.button.x, event.button.y, mouse_buttons_ | ButtonBit(event.button.button));
     case SDL_MOUSEBUTTONUP:
       return DeliverMouse(machine, event.button.x, event.button.y,
                           mouse_buttons_ & static_cast<uint16_t>(~ButtonBit(event.button.button)));
-    default:
-      break;
+    default: break;
   }
   return false;
 }

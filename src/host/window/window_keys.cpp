@@ -65,9 +65,7 @@ std::optional<Key> Lookup(const auto& table, SDL_Keycode sdl) {
   return std::nullopt;
 }
 
-bool IsKeypadCharacter(SDL_Keycode key) {
-  return (key >= SDLK_KP_1 && key <= SDLK_KP_0) || key == SDLK_KP_PERIOD;
-}
+bool IsKeypadCharacter(SDL_Keycode key) { return (key >= SDLK_KP_1 && key <= SDLK_KP_0) || key == SDLK_KP_PERIOD; }
 
 }  // namespace
 

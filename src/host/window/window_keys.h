@@ -38,7 +38,7 @@ enum class WindowCommand : uint8_t {
 struct WindowKeyDown {
   std::optional<KeyEvent> key;  // for the machine
   WindowCommand command = WindowCommand::None;
-  bool consumes_text = false;   // drop the text input this press also makes
+  bool consumes_text = false;  // drop the text input this press also makes
 
   friend bool operator==(const WindowKeyDown&, const WindowKeyDown&) = default;
 };

@@ -61,7 +61,7 @@ bool Within(std::uint64_t offset, std::uint64_t count, std::uint64_t size, std::
 }
 
 // The running program's own ELF header: the machine the module must be for.
-bool OwnHeader(ElfW(Ehdr)* header) {
+bool OwnHeader(ElfW(Ehdr) * header) {
   const int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool read = ReadAt(fd, header, sizeof *header, 0);
@@ -105,12 +105,12 @@ bool CheckModuleFile(int fd, const std::string& path, std::string* why) {
     *why = damaged;
     return false;
   }
-  for (const ElfW(Phdr)& segment : segments)
+  for (const ElfW(Phdr) & segment : segments)
     if (!Within(segment.p_offset, 1, segment.p_filesz, size)) {
       *why = damaged;
       return false;
     }
-  for (const ElfW(Shdr)& section : sections)
+  for (const ElfW(Shdr) & section : sections)
     if (section.sh_type != SHT_NOBITS && !Within(section.sh_offset, 1, section.sh_size, size)) {
       *why = damaged;
       return false;
@@ -123,7 +123,7 @@ bool CheckModuleFile(int fd, const std::string& path, std::string* why) {
     return false;
   }
   static constexpr WindowModuleIdentity kOwn = MakeWindowModuleIdentity();
-  for (const ElfW(Shdr)& section : sections) {
+  for (const ElfW(Shdr) & section : sections) {
     if (section.sh_name >= names.sh_size ||
         std::strcmp(name_table.data() + section.sh_name, TOBIX_WINDOW_IDENTITY_SECTION) != 0)
       continue;
