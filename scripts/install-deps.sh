@@ -97,6 +97,9 @@ if [ "$what" = test ]; then
   need xdotool          "xdotool" command -v xdotool
   need x11-apps         "xwd" command -v xwd
   need dialog           "dialog (the start-up bench's peer)" command -v dialog
+  # Speech: one run of the real engine to a WAV file, looked at with sox.
+  need espeak-ng        "espeak-ng" command -v espeak-ng
+  need sox              "sox" command -v sox
   # The install and package tests: man pages, desktop entry, metainfo,
   # completion, the Debian package and its checks.
   need groff-base       "groff" command -v groff
@@ -143,12 +146,16 @@ fi
 
 # The browser tests' npm packages, into the build tree (they download no
 # browser: the tests use Debian's), again whenever the lock file changes.
-web_test="${TOBIX_BUILD_DIR:-build}/web-test"
+# The pinned set is the source tree's, wherever the script is started from;
+# TOBIX_BUILD_DIR is taken from the caller's directory, the default build
+# directory from the source tree.
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+web_test="${TOBIX_BUILD_DIR:-$source_dir/build}/web-test"
 # Installed again whenever the pinned set changes.
 if [ "$what" = test ] && [ $check_only = no ] &&
-   ! cmp -s tests/web/package-lock.json "$web_test/package-lock.json"; then
+   ! cmp -s "$source_dir/tests/web/package-lock.json" "$web_test/package-lock.json"; then
   mkdir -p "$web_test"
-  cp tests/web/package.json tests/web/package-lock.json "$web_test/"
+  cp "$source_dir/tests/web/package.json" "$source_dir/tests/web/package-lock.json" "$web_test/"
   echo "tobix: installing the browser tests' npm packages into $web_test" >&2
   if ! (cd "$web_test" && npm ci --no-fund --no-audit --loglevel=error >/dev/null); then
     rm -f "$web_test/package-lock.json"  # so that the next run tries again

@@ -71,6 +71,20 @@ test('the on-screen keys appear on a touch screen and act; taps and long presses
   await tapKey(page, 'Esc');
   steps.push('Escape');
   await web.waitForFrame(page, expect(steps));
+  // Fullscreen, and back: the button says which it offers.
+  const fullscreen = () => page.evaluate(() => ({ on: !!document.fullscreenElement,
+    label: document.getElementById('fullscreen-button').textContent }));
+  await tapKey(page, 'Весь екран');
+  // (the label follows the browser's fullscreenchange, a frame after the state)
+  await web.waitUntil('fullscreen', async () => {
+    const now = await fullscreen();
+    return now.on && now.label === 'Звичайний екран';
+  });
+  await tapKey(page, 'Звичайний екран');
+  await web.waitUntil('fullscreen left', async () => {
+    const now = await fullscreen();
+    return !now.on && now.label === 'Весь екран';
+  });
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
@@ -161,9 +175,10 @@ function fakeVisualViewport() {
   const viewport = new EventTarget();
   Object.assign(viewport, { offsetLeft: 0, offsetTop: 0, scale: 1, width: innerWidth, height: innerHeight });
   Object.defineProperty(window, 'visualViewport', { value: viewport, configurable: true });
-  window.__keyboard = (pixels) => {
-    viewport.width = innerWidth;
-    viewport.height = innerHeight - pixels;
+  window.__keyboard = (pixels, scale = 1) => {
+    viewport.scale = scale;
+    viewport.width = innerWidth / scale;
+    viewport.height = (innerHeight - pixels) / scale;
     viewport.dispatchEvent(new Event('resize'));
   };
 }
@@ -193,6 +208,79 @@ test('with the on-screen keyboard up the answer\'s window is shown large enough 
   await page.evaluate(() => window.__keyboard(0));
   await web.waitUntil('the whole screen again', () => page.evaluate(() =>
     !window.tobix.zoom && getComputedStyle(document.getElementById('zoom')).display === 'none'));
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('a pinch with the focus on the screen\'s field zooms the page, not the answer\'s window; a keyboard under a pinch still does', async () => {
+  const phone = { viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+    isLandscape: true }, userAgent: PHONE.userAgent };
+  const page = await web.openPage(session, { device: phone, timeOfDay: TIME_OF_DAY, before: fakeVisualViewport });
+  const expect = (steps) => web.expectedFrame(steps, { timeOfDay: TIME_OF_DAY });
+  await startPractice(page, expect);
+  await page.evaluate(() => document.getElementById('text-input').focus());
+  await web.waitUntil('the field focused', () => fieldFocused(page));
+  const zoomed = () => page.evaluate(() => !!window.tobix.zoom && document.body.classList.contains('zoomed'));
+  // [keyboard's height in CSS px, the page's pinch scale, window zoomed]
+  const cases = [[0, 2, false], [0, 3, false], [200, 1, true], [200, 2, true], [40, 1, false]];
+  for (const [keyboard, scale, wanted] of cases) {
+    await page.evaluate((k, s) => window.__keyboard(k, s), keyboard, scale);
+    await web.waitUntil(`zoomed ${wanted} for a keyboard of ${keyboard} px at scale ${scale}`,
+      async () => (await zoomed()) === wanted);
+  }
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+
+  // A real pinch on a desktop page, the focus resting on the screen's field.
+  const desk = await web.openPage(session, { timeOfDay: TIME_OF_DAY });
+  await web.waitMenuItem(desk, 1);
+  await desk.keyboard.press('ArrowDown');
+  await web.waitMenuItem(desk, 2);
+  await desk.keyboard.press('Enter');
+  await web.waitForFrame(desk, expect(['Down', 'Enter']));
+  await desk.keyboard.press('Tab');
+  await web.waitUntil('the field focused', () => fieldFocused(desk));
+  const client = await desk.createCDPSession();
+  await client.send('Input.synthesizePinchGesture', { x: 640, y: 450, scaleFactor: 2, gestureSourceType: 'mouse' });
+  await web.waitUntil('the page pinched', () => desk.evaluate(() => visualViewport.scale > 1.5));
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.strictEqual(await desk.evaluate(() => document.body.classList.contains('zoomed')), false,
+    'a pinch was taken for an on-screen keyboard');
+  assert.deepStrictEqual(desk.errors, []);
+  await desk.close();
+});
+
+test('the on-screen keys act once for each way of pressing them: a tap, Enter or Space after F4, a screen reader\'s click', async () => {
+  const page = await web.openPage(session, { device: PHONE, timeOfDay: TIME_OF_DAY });
+  await web.waitMenuItem(page, 1);
+  const focusKey = async (label) => {
+    await page.evaluate((l) => Array.from(document.querySelectorAll('#touch-keys button'))
+      .find((b) => b.textContent.trim() === l).focus(), label);
+  };
+  await page.keyboard.press('F4');
+  await web.waitUntil('the focus on the page\'s controls', () => page.evaluate(() =>
+    document.body.classList.contains('in-controls')));
+  // [how, the key, the menu item after it]
+  const ways = [
+    ['Enter', '↓', 2],
+    ['Space', '↓', 3],
+    ['click', '↓', 4],
+    ['tap', '↑', 3],
+    ['Enter', '↑', 2],
+    ['tap', '↓', 3],
+  ];
+  for (const [how, label, item] of ways) {
+    if (how === 'tap') {
+      await tapKey(page, label);
+    } else {
+      await focusKey(label);
+      if (how === 'click') await page.evaluate(() => document.activeElement.click());
+      else await page.keyboard.press(how === 'Space' ? ' ' : how);
+    }
+    await web.waitMenuItem(page, item);
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    assert.strictEqual(await web.menuItem(page), item, `${how} on ${label} acted more than once`);
+  }
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });

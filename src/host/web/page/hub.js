@@ -2,7 +2,8 @@
 // without reaching into another's state:
 // - view (window.tobix): what the page is doing, for the tests and the bench:
 //   state ('loading', 'running', 'ended'), status, shows, firstShowAt,
-//   lastShowAt, cursor.
+//   lastShowAt, idleAt (when the main menu was complete), cursor, layout,
+//   zoom, frameCanvas.
 // - onScreenChanged: told after every change of the screen, with
 //   { what: 'show', x, y, w, h } (a drawn rectangle of the frame, in pixels),
 //   { what: 'cursor', visible, x, y, height }, { what: 'blink' } (the cursor's
@@ -64,5 +65,6 @@ export function onIdle(listener) {
 export function programIdle() {
   if (idleTold) return;
   idleTold = true;
+  view.idleAt = performance.now();
   for (const listener of idleListeners.splice(0)) listener();
 }

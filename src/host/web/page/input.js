@@ -183,10 +183,12 @@ function listenToTouchKeys() {
   // Focus in the click itself: a browser brings up its keyboard only for a
   // focus the learner's own action gave.
   document.getElementById('keyboard-button').addEventListener('click', raiseKeyboard);
-  touchKeys.addEventListener('pointerdown', (event) => {
-    const button = event.target.closest('button');
-    if (!button || !button.dataset.key) return;
-    event.preventDefault();  // keeps the focus (and the on-screen keyboard) where it is
+  // A finger or the mouse presses a key at once, on its way down; a
+  // key's button pressed with Enter or Space (after F4) or by a screen
+  // reader arrives as a click alone. The click that ends a press is not
+  // taken again; one with no pointer behind it (detail 0) always is.
+  let pressed = null;
+  const press = (button) => {
     unlockAudio();
     if (ended()) {
       startAgain();
@@ -194,7 +196,23 @@ function listenToTouchKeys() {
     }
     const key = button.dataset.key;
     keyDown(key, key, Number(button.dataset.mods || 0));
+  };
+  touchKeys.addEventListener('pointerdown', (event) => {
+    const button = event.target.closest('button');
+    pressed = null;
+    if (!button || !button.dataset.key) return;
+    event.preventDefault();  // keeps the focus (and the on-screen keyboard) where it is
+    pressed = button;
+    press(button);
   });
+  touchKeys.addEventListener('click', (event) => {
+    const button = event.target.closest('button');
+    const again = button === pressed && event.detail !== 0;  // 0: not from a pointer
+    pressed = null;
+    if (!button || !button.dataset.key || again) return;
+    press(button);
+  });
+  touchKeys.addEventListener('pointercancel', () => { pressed = null; });
   touchKeys.addEventListener('contextmenu', (event) => event.preventDefault());
 }
 

@@ -12,12 +12,16 @@ import { keptWhileLoading } from './keys.js';
 import { fetchFile, programStarted } from './pictures.js';
 import * as screen from './screen.js';
 import { bell } from './sound.js';
+import { speak } from './speech.js';
 import { newVersionWaiting } from './worker.js';
 
 const params = new URLSearchParams(location.search);
 const programArguments = params.get('rows') === '50' ? ['--rows=50'] : [];
 
 let run = null;
+
+// The running program's memory, for the bench and the measurements.
+view.programMemoryBytes = () => (run && run.module && run.module.HEAPU8 ? run.module.HEAPU8.byteLength : 0);
 
 export function start() {
   const thisRun = { module: null, ready: false, pending: [], wake: null, timer: null };
@@ -61,6 +65,7 @@ function pageFor(thisRun) {
       return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
     },
     bell,
+    speak,  // English words to say (speech.js)
     // The screen's rows as text (null when they are as before) and what is
     // new on it to be said.
     reading(rows, said) {

@@ -31,13 +31,13 @@ export function registerWorker() {
   worker.addEventListener('controllerchange', () => {
     if (hadController) announce();
   });
-  window.addEventListener('load', () => {
-    worker.register('sw.js', { updateViaCache: 'none' })
-      .catch((error) => console.warn('the page will not work offline: its service worker failed to register:', error));
-  });
-  // What the worker keeps for later, fetched once the main menu is idle.
+  // Once the main menu is complete and idle, so that the worker's own
+  // fetches come after what the page needs first; then what it keeps for
+  // later (the picture file).
   onIdle(() => {
-    worker.ready.then((registration) => registration.active && registration.active.postMessage({ type: 'idle' }))
-      .catch((error) => console.warn('the service worker is not ready:', error));
+    worker.register('sw.js', { updateViaCache: 'none' })
+      .then(() => worker.ready)
+      .then((registration) => registration.active && registration.active.postMessage({ type: 'idle' }))
+      .catch((error) => console.warn('the page will not work offline: its service worker failed to register:', error));
   });
 }

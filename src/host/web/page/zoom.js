@@ -17,9 +17,13 @@ const scratchContext = scratch.getContext('2d', { alpha: false });
 const textInput = document.getElementById('text-input');
 let box = null;  // the window shown, in frame pixels
 
+// The field keeps the focus while keys go to the screen, keyboard or not,
+// and a pinch shrinks the visual viewport too: its height is taken at the
+// page's scale, which a keyboard leaves as it is.
 function keyboardUp() {
   const viewport = window.visualViewport;
-  return !!viewport && document.activeElement === textInput && viewport.height < window.innerHeight * KEYBOARD_SHARE;
+  return !!viewport && document.activeElement === textInput &&
+    viewport.height * (viewport.scale || 1) < window.innerHeight * KEYBOARD_SHARE;
 }
 
 function unzoom() {
