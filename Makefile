@@ -98,6 +98,9 @@ uninstall:
 deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 deb:
 	@scripts/install-deps.sh --check deb
+	@if [ -z "$(MAINTAINER)" ] && [ -z "$$DEBEMAIL" ]; then \
+	  echo "tobix: no maintainer given (MAINTAINER=\"Name <address>\", or DEBFULLNAME and DEBEMAIL):" \
+	    "the package names the authors without an address, which lintian rejects" >&2; fi
 	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DTOBIX_TESTS=OFF \
 	  -DTOBIX_MAINTAINER="$(MAINTAINER)" \
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \

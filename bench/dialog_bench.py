@@ -15,6 +15,8 @@ machine; the figures are medians.
     (25 ms a step), which dialog and whiptail do not have: their screen is
     complete at its first paint;
   * peak memory (VmHWM) once each shows its menu and waits;
+  * the bytes written up to the complete screen, at 80x25 and at 300x100
+    (the screen centred in the larger terminal);
   * one highlight move (Down and Up in turn), sent the way the program asked
     for cursor keys: ESC O B when it sent smkx (application mode), ESC [ B
     otherwise. The latency runs from just before the write to the end of
@@ -55,6 +57,7 @@ STARTUP_RATIO_GOAL = 1.1
 MEMORY_RATIO_GOAL = 1.5
 MOVE_WINDOW_S = 1.2
 BURST_GAP_S = 0.01
+LARGE = (100, 300)  # lines, columns
 
 curses.setupterm(TERM)
 SMKX = curses.tigetstr("smkx")
@@ -116,10 +119,11 @@ class Program(terminal_bench.Program):
         return SMKX is not None and SMKX in self.written
 
 
-def start_up(command):
-    """Start-up to the first paint and to the complete screen (ms), and the
-    peak memory (kB) once the program shows its screen and waits."""
-    p = Program(command[0], command[1:])
+def start_up(command, lines=25, columns=80):
+    """Start-up to the first paint and to the complete screen (ms), the
+    peak memory (kB) once the program shows its screen and waits, and the
+    bytes written to the complete screen."""
+    p = Program(command[0], command[1:], lines=lines, columns=columns)
     try:
         while p.alive and p.read(2.0) is None:
             pass
@@ -132,7 +136,7 @@ def start_up(command):
         if not p.alive:
             raise SystemExit("bench: %s ended before it could be measured" % command[0])
         complete = (p.chunks[-1][0] - p.start) * 1000
-        return first, complete, p.peak_memory_kb()
+        return first, complete, p.peak_memory_kb(), len(p.written)
     finally:
         p.close()
 
@@ -191,6 +195,10 @@ def main():
         for name in names:
             starts[name].append(start_up(programs[name]))
         time.sleep(0.05)
+    large = {name: [] for name in names}  # the whole screen in a large terminal
+    for _ in range(3):
+        for name in names:
+            large[name].append(start_up(programs[name], LARGE[0], LARGE[1])[3])
 
     running = {name: Program(programs[name][0], programs[name][1:]) for name in names}
     moves = {name: [] for name in names}
@@ -220,6 +228,8 @@ def main():
             "cpu": median([m[1] for m in moves[name]]),
             "wakeups": statistics.mean(m[2] for m in moves[name]),
             "bytes": median([m[3] for m in moves[name]]),
+            "screen": median([s[3] for s in starts[name]]),
+            "large": median(large[name]),
         }
     t, d, w = fig["tobix"], fig["dialog"], fig["whiptail"]
     goals = {
@@ -227,6 +237,7 @@ def main():
         "memory": (t["memory"] <= MEMORY_RATIO_GOAL * d["memory"], "≤ %.1f× dialog's" % MEMORY_RATIO_GOAL),
         "cpu": (t["cpu"] <= min(d["cpu"], w["cpu"]), "≤ the least of dialog's and whiptail's"),
         "bytes": (t["bytes"] <= min(d["bytes"], w["bytes"]), "≤ the least of dialog's and whiptail's"),
+        "large": (t["large"] <= 1.25 * t["screen"], "≤ 1.25× the same at 80x25"),
     }
     rows = [
         ("Start-up to the first paint (median of %d starts; max)" % args.starts,
@@ -234,6 +245,9 @@ def main():
         ("Start-up to the complete main menu (median)",
          lambda f: "%.1f ms" % f["complete"], None),
         ("Peak memory (VmHWM)", lambda f: "%.1f MB" % f["memory"], "memory"),
+        ("Bytes to the complete screen at 80x25 (median)", lambda f: "%d B" % f["screen"], None),
+        ("Bytes to the complete screen at %dx%d (median of 3)" % (LARGE[1], LARGE[0]),
+         lambda f: "%d B: %.2f× 80x25" % (f["large"], f["large"] / f["screen"]), "large"),
         ("Key to the update complete (median of %d moves; max)" % args.moves,
          lambda f: "%.2f ms (max %.2f)" % (f["latency"], f["latency_max"]), None),
         ("CPU per highlight move (median, %.1f s from the key)" % MOVE_WINDOW_S,
@@ -262,7 +276,7 @@ def main():
         print("|" + "---|" * len(header))
         for row in table:
             print("| " + " | ".join(row) + " |")
-        print("\n%s." % note[0].upper() + note[1:])
+        print("\n%s%s." % (note[0].upper(), note[1:]))
     else:
         print("tobix against dialog and whiptail, 80x25 pseudo-terminal, TERM=%s" % TERM)
         for name in names:

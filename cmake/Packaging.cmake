@@ -7,9 +7,9 @@
 # its copyright file and changelog (installed only here); the LICENSE of a
 # plain install is left out, as the copyright file holds it.
 
-if(TOBIX_DEBIAN_MAINTAINER STREQUAL "The Tobix authors")
-  message(STATUS "Debian package: no maintainer given (TOBIX_MAINTAINER, or DEBFULLNAME and DEBEMAIL); "
-    "the package names the authors without an address, which lintian rejects")
+if(NOT TOBIX_DEBIAN_MAINTAINER MATCHES "<.+@.+>")
+  message(STATUS "The Debian package names no maintainer with an address (set TOBIX_MAINTAINER, "
+    "make deb MAINTAINER=..., or DEBFULLNAME and DEBEMAIL): dpkg takes it, lintian rejects it")
 endif()
 
 set(CPACK_GENERATOR DEB)

@@ -4,7 +4,7 @@
 # umask 077), while it sets every file's mode itself. A directory is taken
 # as the install's own when it holds nothing but what this install put
 # there; under DESTDIR the climb stops at DESTDIR itself.
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.22)
 set(tobix_top "")
 if(DEFINED ENV{DESTDIR} AND NOT "$ENV{DESTDIR}" STREQUAL "")
   get_filename_component(tobix_top "$ENV{DESTDIR}" ABSOLUTE)

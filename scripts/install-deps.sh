@@ -97,6 +97,9 @@ if [ "$what" = test ]; then
   need xdotool          "xdotool" command -v xdotool
   need x11-apps         "xwd" command -v xwd
   need dialog           "dialog (the start-up bench's peer)" command -v dialog
+  # Speech: one run of the real engine to a WAV file, looked at with sox.
+  need espeak-ng        "espeak-ng" command -v espeak-ng
+  need sox              "sox" command -v sox
   # The install and package tests: man pages, desktop entry, metainfo,
   # completion, the Debian package and its checks.
   need groff-base       "groff" command -v groff

@@ -85,11 +85,13 @@ function programLinkFlags() {
   const text = fs.readFileSync(WEB_CMAKE, 'utf8');
   const block = /target_link_options\(tobix PRIVATE([\s\S]*?)\)\n/.exec(text);
   if (!block) throw new Error(`no link options for tobix in ${WEB_CMAKE}`);
-  const words = block[1].split(/\s+/).filter(Boolean);
+  const words = block[1].replace(/#.*$/gm, '').split(/\s+/).filter(Boolean);
   const flags = [];
   for (let i = 0; i < words.length; i++) {
     if (words[i] === '--post-js') { i += 1; continue; }  // the program's own glue
-    flags.push(words[i].replace(/^-sEXPORT_NAME=.*/, '-sEXPORT_NAME=createHello'));
+    flags.push(words[i].replace(/^-sEXPORT_NAME=.*/, '-sEXPORT_NAME=createHello')
+      // the program's own entry points are not in the hello world
+      .replace(/^-sEXPORTED_FUNCTIONS=.*/, '-sEXPORTED_FUNCTIONS=_main,_malloc,_free'));
   }
   return flags;
 }
@@ -221,7 +223,13 @@ async function firstVisit(session, server, { program }) {
     }));
     const files = server.responses.slice(responsesBefore).filter((r) => r.status === 200 && r.at <= seen.menuEpoch)
       .map((r) => r.file);
-    return { ...seen, files };
+    // The whole visit: once the service worker controls the page and has
+    // had a while to keep the site for offline use.
+    await web.waitUntil('the site cached', () => page.evaluate(() =>
+      navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)), { timeout: 20000 });
+    await sleep(3000);
+    const visitFiles = server.responses.slice(responsesBefore).filter((r) => r.status === 200).map((r) => r.file);
+    return { ...seen, files, visitFiles };
   } finally {
     await context.close();
   }
@@ -229,7 +237,6 @@ async function firstVisit(session, server, { program }) {
 
 async function leaving(session, server) {
   const page = await web.openPage(session, { base: server.base });
-  await web.waitMenuItem(page, 1);
   await waitIdle(page);
   const start = Date.now();
   await web.sendKeys(page, ['Escape']);
@@ -244,20 +251,20 @@ async function measureSite(session, server, { screenshot = null, keys }) {
   const fig = {};
   // Idle at the main menu, the time per key, the way to the answer line.
   const page = await web.openPage(session, { base: server.base, before: web.countTimers });
-  await web.waitMenuItem(page, 1);
   await waitIdle(page);
   fig.menuIdle = await idleBusy(page, IDLE_S);
   fig.key = await keyCosts(page, KEY_COSTS);
-  await web.waitMenuItem(page, 1);
+  // Told by the page's drawings, not by reading the screen: older builds of
+  // the page lack the frame that the tests' helpers read.
+  const shows = await page.evaluate(() => window.tobix.shows);
   await web.sendKeys(page, ['ArrowDown', 'Enter']);
-  await web.waitForText(page, ' Практика ');
+  await web.waitUntil('practice opening', () => page.evaluate((n) => window.tobix.shows > n + 10, shows), { timeout: 20000 });
   await waitIdle(page);
   fig.answerIdle = await idleBusy(page, IDLE_S);
   await page.close();
 
   // Key to canvas, Down and Up in the main menu.
   const instrumented = await web.openPage(session, { base: server.base, before: instrumentKeys });
-  await web.waitMenuItem(instrumented, 1);
   await waitIdle(instrumented);
   const toDraw = [], toFrame = [];
   for (let i = 0; i < keys; i++) {
@@ -282,7 +289,6 @@ async function measureSite(session, server, { screenshot = null, keys }) {
   if (screenshot) {
     const shot = await web.openPage(session, { base: server.base });
     await shot.setViewport({ width: 1320, height: 920 });
-    await web.waitMenuItem(shot, 1);
     await waitIdle(shot);
     await shot.screenshot({ path: screenshot });
     await shot.close();
@@ -343,7 +349,9 @@ async function main() {
       const pick = (k) => median(sizes.map((s) => s[k]));
       return `${kb(pick('raw'))}, ${kb(pick('gzip'))}, ${kb(pick('brotli'))}`;
     }, '≤ 300 KB raw');
-    row('The same, files', (f) => {
+    row('Fetched for the whole first visit, the service worker keeping the site included: raw', (f) =>
+      kb(median(f.visits.map((v) => compressedSizes(v.visitFiles).raw))), '≤ 1 MB');
+    row('Files fetched before the main menu is complete', (f) => {
       const files = f.visits[f.visits.length - 1].files;
       return [...new Set(files.map((p) => path.basename(p)))].join(', ');
     });

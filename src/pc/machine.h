@@ -18,6 +18,7 @@
 #include "pc/dos_output.h"
 #include "pc/host.h"
 #include "pc/keys.h"
+#include "pc/speech.h"
 
 namespace pc {
 
@@ -172,6 +173,14 @@ class Machine {
   size_t ArgumentCount() const { return arguments_.size(); }
   std::string ProgramArgument(size_t n) const;  // 1-based; empty beyond the count
 
+  // --- Speech: English words said by the platform's voice, when it has
+  // one; nothing happens without.
+  void SetSpeech(Speech* speech) { speech_ = speech; }
+  bool HasSpeech() const { return speech_ != nullptr; }
+  void Say(std::string_view text) {
+    if (speech_) speech_->Say(text);
+  }
+
   // --- Program end: flushes the standard streams, then throws ProgramEnd.
   [[noreturn]] void EndProgram(int status);
 
@@ -253,6 +262,8 @@ class Machine {
 
   DosOutput stdout_;
   DosOutput stderr_;
+
+  Speech* speech_ = nullptr;
 
   // Idle detection: a program that polls the keyboard and the mouse this many
   // times in a row, finding nothing and neither reading a key, pausing nor

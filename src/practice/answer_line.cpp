@@ -4,6 +4,7 @@
 #include "practice/score_counters.h"
 #include "screen/console.h"
 #include "screen/input_helpers.h"
+#include "screen/pc_services.h"
 #include "screen/screen_setup.h"
 #include "shell/main_program.h"
 #include "words/dictionary_window.h"
@@ -92,6 +93,7 @@ void TakeHint() {
   Field.edit_column = TextEndColumn();
   RedrawAnswerField();
   ++HintsTaken;
+  SayEnglish(word.Bytes());
 }
 
 void ShowResultsSoFar() {

@@ -8,6 +8,7 @@
 #include "screen/console.h"
 #include "screen/framed_windows.h"
 #include "screen/input_helpers.h"
+#include "screen/pc_services.h"
 #include "screen/reading_position.h"
 #include "screen/screen_setup.h"
 
@@ -204,6 +205,8 @@ void RunPractice() {
     // An empty answer ends the practice; it counted as asked and wrong.
     if (answer.Empty()) break;
     NoteOutcome(answer == WordList[CurrentWord].English, HintsTaken != hints_before);
+    // The right word, heard just after it was typed or its correction seen.
+    SayEnglish(WordList[CurrentWord].English.Bytes());
   }
   --WordsAsked;
   --WrongAnswers;

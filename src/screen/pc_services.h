@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "pc/machine.h"
 
@@ -36,6 +37,10 @@ inline void DosWriteHandle(int handle, const uint8_t* text, size_t length) {    
   pc::Current().DosWriteHandle(handle, text, length);
 }
 inline void DosWriteChar(uint8_t character) { pc::Current().DosWriteChar(character); }        // 02h
+
+// The platform's voice: English words said in the background, the previous
+// ones cut short; silent where the platform has none or it is off.
+inline void SayEnglish(std::string_view text) { pc::Current().Say(text); }
 
 // VGA ports.
 inline void PortWrite(uint16_t port, uint8_t value) { pc::Current().OutPort(port, value); }

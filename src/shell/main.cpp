@@ -3,6 +3,7 @@
 #include <csignal>
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "shell/main_program.h"
 #include "shell/platform_options.h"
 #include "shell/program_machine.h"
+#include "shell/speech_choice.h"
 #include "words/word_list.h"
 
 namespace {
@@ -68,10 +70,13 @@ int main(int argc, char** argv) {
   // or a window, and the host ends the program when it has neither.
   config.display_available = true;
 
+  std::unique_ptr<pc::Speech> speech = ChooseSpeech(options.speak);
+
   int status = 0;
   {
     ProgramMachine run(host, config);
     pc::Machine& machine = run.machine();
+    machine.SetSpeech(speech.get());
     std::vector<std::string> words;
     for (const std::string& word : SplitCommandTail(options.program_arguments))
       words.push_back(pc::Utf8ToCp1125(word));
@@ -89,6 +94,7 @@ int main(int argc, char** argv) {
     machine.StandardError().Flush();
     if (!missing.empty())
       std::fprintf(stderr, "tobix: cannot show the screen: %s%s\n", missing.c_str(), host.Remedy().c_str());
+    if (options.speak && !speech) std::fprintf(stderr, "tobix: --speak: no speech engine found (spd-say or espeak-ng on PATH)\n");
     if (status == 0 && machine.StandardOutput().Failed()) status = 1;
   }
   host.Ended(status);

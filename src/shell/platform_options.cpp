@@ -15,6 +15,10 @@ const char kPlatformOptionsHelp[] =
     "                      started from one, else a window\n"
     "  --rows=N            start in an 80x25 (N=25, the default) or 80x50 (N=50)\n"
     "                      text mode\n"
+    "  --speak             say the English words aloud (spd-say or espeak-ng,\n"
+    "                      looked for on PATH): in practice after each answer\n"
+    "                      and hint; Space in the word list and the dictionary\n"
+    "                      says the page's words; never in the test\n"
     "  --                  take every argument after it as the program's own\n"
     "\n"
     "Keys: arrows, Home, End, PgUp, PgDn and Enter in menus and lists; Esc or\n"
@@ -63,6 +67,8 @@ PlatformOptions ParsePlatformOptions(const std::vector<std::string>& arguments) 
       if (value == "terminal") options.display = DisplayChoice::Terminal;
       else if (value == "window") options.display = DisplayChoice::Window;
       else options.error = "unknown display '" + std::string(value) + "' (use terminal or window)";
+    } else if (a == "--speak") {
+      options.speak = true;
     } else if (a.starts_with("--rows=")) {
       std::string_view value = a.substr(7);
       if (value == "25") options.rows = 25;

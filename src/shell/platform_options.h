@@ -17,6 +17,7 @@ struct PlatformOptions {
   pc::OutputEncoding encoding = pc::OutputEncoding::Locale;
   int rows = 25;
   DisplayChoice display = DisplayChoice::Automatic;
+  bool speak = false;  // say English words aloud (a speech engine found at run time)
   std::vector<std::string> program_arguments;  // as given, in the locale's encoding
   std::string error;                           // set when the command line is unusable
 };

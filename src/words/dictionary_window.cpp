@@ -36,6 +36,8 @@ void WriteDictionaryRow(uint16_t entry) {
   WriteText(SortedPairs[entry].English);
 }
 
+const CountedString& DictionaryEnglish(uint16_t entry) { return SortedPairs[entry].English; }
+
 }  // namespace
 
 void LookUpWords() {
@@ -46,7 +48,7 @@ void LookUpWords() {
   SortByUkrainian();
   TopEntry = 1;
   DrawDictionaryPage();
-  ListKeyLoop(DrawDictionaryPage);
+  ListKeyLoop(DrawDictionaryPage, DictionaryEnglish);
   CloseListWindow();
 }
 

@@ -1,9 +1,12 @@
 #include "words/word_browser.h"
 
+#include <string>
+
 #include "screen/console.h"
 #include "screen/counted_string.h"
 #include "screen/framed_windows.h"
 #include "screen/input_helpers.h"
+#include "screen/pc_services.h"
 #include "screen/reading_position.h"
 #include "screen/screen_setup.h"
 #include "words/word_list.h"
@@ -41,6 +44,9 @@ constexpr uint8_t kCodeHelp = 0x3B;          // F1, right button  ";"
 constexpr uint8_t kCodeEscape = 0x1B;        // Esc
 constexpr uint8_t kCodeAltX = 0x2D;          // Alt+X             "-"
 constexpr uint8_t kCodeEnter = 0x0D;         // Enter
+// Not a key of the list's own: it says the page's English words where the
+// platform has a voice (and does nothing where it has none).
+constexpr uint8_t kCodeSay = 0x20;           // Space             Alt+D
 
 // A left click acts by the 0-based row where the button is released:
 // screen rows 1..9 leave, rows 10..16 step up, rows 17 and below step down.
@@ -71,6 +77,18 @@ constexpr CountedString kHelpRows[] = {
 };
 
 constexpr CountedString kSeparator = "  -  "_cp;
+
+const CountedString& BrowseEnglish(uint16_t entry) { return WordList[entry].English; }
+
+// The page's English words, top to bottom, in one breath with pauses.
+void SayPage(const CountedString& (*english_of)(uint16_t entry)) {
+  std::string text;
+  for (uint16_t row = 0; row < kPageRows; ++row) {
+    if (row > 0) text += ", ";
+    text += english_of(static_cast<uint16_t>(TopEntry + row)).Bytes();
+  }
+  SayEnglish(text);
+}
 
 void WriteBrowseRow(uint16_t entry) {
   WriteText(WordList[entry].English, 14);  // right-aligned in columns 9..22
@@ -115,13 +133,13 @@ void BrowseWords() {
   TopEntry = 1;
   ShowMouse();
   DrawBrowsePage();
-  ListKeyLoop(DrawBrowsePage);
+  ListKeyLoop(DrawBrowsePage, BrowseEnglish);
   CloseListWindow();
 }
 
 void DrawBrowsePage() { WriteListPage(WriteBrowseRow); }
 
-void ListKeyLoop(void (*draw_page)()) {
+void ListKeyLoop(void (*draw_page)(), const CountedString& (*english_of)(uint16_t entry)) {
   for (;;) {
     // The mouse is polled only in passes without a key; the button tests
     // below then see the state of the latest poll.
@@ -178,6 +196,9 @@ void ListKeyLoop(void (*draw_page)()) {
         break;
       case kCodeHelp:
         ShowListHelp();  // it puts the page back as it was; no redraw
+        break;
+      case kCodeSay:
+        SayPage(english_of);
         break;
       case kCodeEscape:
       case kCodeAltX:

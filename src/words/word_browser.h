@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "screen/counted_string.h"
+
 // The index of the entry on the first row of the page of the list window
 // that is open (1..162); each opening starts it at 1.
 extern uint16_t TopEntry;
@@ -12,8 +14,9 @@ void ResetWordBrowserState();
 
 void BrowseWords();
 void DrawBrowsePage();
-// Runs until the user leaves; draw_page writes the page for TopEntry.
-void ListKeyLoop(void (*draw_page)());
+// Runs until the user leaves; draw_page writes the page for TopEntry, and
+// english_of gives the English word of an entry (for the page said aloud).
+void ListKeyLoop(void (*draw_page)(), const CountedString& (*english_of)(uint16_t entry));
 void ShowListHelp();
 
 // --- The green list window that the browser and the dictionary share.

@@ -126,10 +126,15 @@ class Signals(unittest.TestCase):
                 self.assertEqual(run.wait(), 0)
 
     def test_suspend_and_resume(self):
-        # As kill -TSTP and fg from an interactive shell.
+        # As kill -TSTP (or -TTIN, -TTOU) and fg from an interactive shell.
+        for sig in (signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU):
+            with self.subTest(signal=sig.name):
+                self.suspend_and_resume(sig)
+
+    def suspend_and_resume(self, sig):
         with tt.Session(BINARY, job_control=True) as s:
             s.wait_for_text(MENU_TITLE)
-            pid = s.suspend()
+            pid = s.suspend(sig)
             self.assertEqual(s.process_state(pid), "T")
             # While it is stopped the shell's screen and modes are back.
             s.wait_for_text("tobix-e2e: before")

@@ -20,13 +20,13 @@ class Size(unittest.TestCase):
         width, height = session.width, session.height
         left, top = (width - 80) // 2, (height - 25) // 2
         rows = session.text()
-        cells = session.cells()
         for r in range(height):
             for c in range(width):
                 inside = left <= c < left + 80 and top <= r < top + 25
                 if not inside:
+                    # Erased, not written: tmux's capture does not tell an erased cell's colour
+                    # (test_large_terminals follows the bytes for that).
                     self.assertEqual(rows[r][c], " ", "cell %d,%d outside the screen" % (c, r))
-                    self.assertEqual(cells[r][c].bg, 16, "cell %d,%d outside the screen" % (c, r))
         for r in range(25):
             self.assertEqual(rows[top + r][left:left + 80], reference[r], "screen row %d" % r)
 

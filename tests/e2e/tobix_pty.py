@@ -31,6 +31,9 @@ MOUSE_ON = b"\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"
 MOUSE_OFF = b"\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
 ALTERNATE_ON = b"\x1b[?1049h\x1b[22;0;0t"
 ALTERNATE_OFF = b"\x1b[?1049l\x1b[23;0;0t"
+# xterm's modifyOtherKeys, asked for to tell Ctrl+Enter from Enter.
+KEYS_ON = b"\x1b[>4;1m"
+KEYS_OFF = b"\x1b[>4m"
 
 
 def _no_core():
@@ -38,8 +41,13 @@ def _no_core():
     fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
 
+def _no_core_nor_stderr():
+    _no_core()
+    os.close(2)
+
+
 class PtyRun:
-    def __init__(self, binary, args=(), term="xterm-256color", env=None, lines=25, columns=80):
+    def __init__(self, binary, args=(), term="xterm-256color", env=None, lines=25, columns=80, stderr_closed=False):
         self.master, self.slave = os.openpty()
         self.resize(lines, columns)
         self.modes_before = termios.tcgetattr(self.slave)
@@ -53,7 +61,8 @@ class PtyRun:
         self._done = False
         self.proc = subprocess.Popen([binary] + list(args), stdin=self.slave, stdout=self.slave, stderr=self.slave,
                                      env={k: v for k, v in variables.items() if v is not None},
-                                     start_new_session=True, preexec_fn=_no_core, close_fds=True)
+                                     start_new_session=True, close_fds=True,
+                                     preexec_fn=_no_core_nor_stderr if stderr_closed else _no_core)
         self._thread = threading.Thread(target=self._read, daemon=True)
         self._thread.start()
 

@@ -58,7 +58,7 @@ stty -g > "$dir/stty.before"
 printf 'tobix-e2e: before\n'
 "$@"
 status=$?
-while [ "$status" = 148 ]; do
+while [ "$status" -ge 148 ] && [ "$status" -le 150 ]; do  # stopped by SIGTSTP, SIGTTIN or SIGTTOU
   : > "$dir/stopped"
   while [ ! -e "$dir/resume" ]; do sleep 0.02; done
   rm -f "$dir/resume" "$dir/stopped"
@@ -186,7 +186,8 @@ def parse_cells(captured, width, height):
 
 class Session:
     def __init__(self, binary, args=(), width=80, height=25, term="tmux-256color", env=None, cwd=None,
-                 job_control=False):
+                 job_control=False, server_options=""):
+        """server_options: more lines for the server's configuration."""
         if not TMUX:
             raise RuntimeError("tmux is needed for the end-to-end tests")
         self.binary = os.path.abspath(binary)
@@ -199,7 +200,7 @@ class Session:
             f.write(_JOB_WRAPPER if job_control else _WRAPPER)
         config = os.path.join(self.dir, "tmux.conf")
         with open(config, "w") as f:
-            f.write(_CONFIG)
+            f.write(_CONFIG + server_options)
         variables = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         variables.update(env or {})
         assignments = ["%s=%s" % (k, v) for k, v in variables.items() if v is not None]
@@ -350,10 +351,10 @@ class Session:
             stat = f.read()
         return stat[stat.rindex(")") + 2]
 
-    def suspend(self):
-        """SIGTSTP to the program (a job-control session), until it has stopped."""
+    def suspend(self, sig=None):
+        """A stop signal to the program (a job-control session), until it has stopped."""
         pid = self.program_pid()
-        os.kill(pid, signal.SIGTSTP)
+        os.kill(pid, sig or signal.SIGTSTP)
         self.wait_until(lambda: os.path.exists(os.path.join(self.dir, "stopped")), what="the job to stop")
         return pid
 

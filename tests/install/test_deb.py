@@ -87,6 +87,7 @@ class DebianPackage(unittest.TestCase):
         depends = depends_names(self.main)
         self.assertLessEqual({"libc6", "libstdc++6", "libpng16-16"}, depends)
         self.assertTrue({"libncursesw6", "libtinfo6"} & depends, depends)
+        self.assertIn("espeak-ng", depends_names(self.main, "Recommends"))  # for --speak
         window = self.debs.get("tobix-window")
         if window:
             # The window a package of its own: SDL2 only there, and recommended.

@@ -372,6 +372,25 @@ TEST(TestMode, LeavingBeforeTheLastTypedWordShowsTheBannerAndGivesNoMark) {
   }
 }
 
+TEST(TestMode, SaysNoWordWhateverTheLearnerDoes) {
+  TestRun run;
+  pc::RecordedSpeech voice;
+  run.machine().SetSpeech(&voice);
+  run.learner().typing = [](int visit, uint16_t word, pc::Machine&) -> Keys {
+    // The keys that say a word in practice are refused here.
+    Keys asked_for_help = {pc::Press(Key::F1, false, true), pc::CtrlChar('j'), pc::Press(Key::F3),
+                           pc::Press(Key::F3, true)};
+    return Followed(asked_for_help, visit % 3 == 0 ? Typing("zz") : RightAnswer(word));
+  };
+  run.learner().choosing = [](int visit, uint16_t, int right_item) -> Keys {
+    return Choosing(visit % 5 == 0 ? right_item % 11 + 1 : right_item);
+  };
+  run.Run();
+  EXPECT_EQ(run.learner().typed.size(), 168u);
+  EXPECT_EQ(run.learner().chosen.size(), 169u);
+  EXPECT_EQ(voice.said(), std::vector<std::string>{});
+}
+
 TEST(TestMode, ReturnToThePreviousWordOnceAndNotTwiceInARow) {
   TestRun run;
   uint16_t first_word = 0, third_word = 0;

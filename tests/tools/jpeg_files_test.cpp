@@ -41,8 +41,12 @@ bool Near(const Rgb8& a, const Rgb8& b, int tolerance = 6) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
+// Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict, wrongly) about a
+// string literal put before a std::string.
 std::string Show(const Rgb8& c) {
-  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+  std::string shown = "(";
+  shown += std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+  return shown;
 }
 
 const Rgb8 kRed{220, 30, 30}, kGreen{30, 200, 40}, kBlue{40, 50, 210}, kWhite{240, 240, 240};

@@ -142,6 +142,9 @@ TEST(PlatformOptions, AreTakenOutBeforeTheProgramsOwn) {
   }
   EXPECT_TRUE(ParsePlatformOptions({"--help"}).help);
   EXPECT_TRUE(ParsePlatformOptions({"--version"}).version);
+  EXPECT_FALSE(ParsePlatformOptions({"/dic"}).speak);
+  EXPECT_TRUE(ParsePlatformOptions({"--speak", "/dic"}).speak);
+  EXPECT_NE(ParsePlatformOptions({"--speak=yes"}).error, "");
 }
 
 TEST(PlatformOptions, TheCommandTailSplitsAtBlanksAndControlCharacters) {

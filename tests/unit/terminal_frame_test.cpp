@@ -13,8 +13,9 @@ using pc::FrameWriter;
 using pc::TermCell;
 
 // A model of an xterm-like terminal, enough for what the writer sends:
-// cursor address and right moves, SGR with 0, 1, 7, 38;5 and 48;5, clearing,
-// the cursor shown and hidden, UTF-8 text with the wrap after the last
+// cursor address, moves by n and the carriage return, SGR with 0, 1, 7, 38;5 and 48;5, clearing
+// and erasing characters (in the current look when bce, else the default
+// one), the cursor shown and hidden, UTF-8 text with the wrap after the last
 // column left pending. Anything else fails the test.
 struct ModelTerminal {
   int lines, columns;
@@ -23,6 +24,7 @@ struct ModelTerminal {
   int row = 0, column = 0;
   bool pending_wrap = false;
   bool cursor_shown = true;
+  bool bce = true;
 
   ModelTerminal(int l, int c) : lines(l), columns(c), cells(static_cast<size_t>(l * c)) {}
 
@@ -48,6 +50,13 @@ struct ModelTerminal {
       else if (v >= 40 && v <= 47) look.background = static_cast<uint32_t>(v - 40);
       else ADD_FAILURE() << "SGR " << v;
     }
+  }
+
+  TermCell Erased() const {
+    TermCell blank = bce ? look : TermCell{};
+    blank.glyph = U' ';
+    blank.bold = blank.reverse = blank.underline = false;
+    return blank;
   }
 
   void Put(char32_t c) {
@@ -83,11 +92,20 @@ struct ModelTerminal {
           row = (parameters.empty() ? 1 : std::stoi(parameters.substr(0, semicolon))) - 1;
           column = (semicolon == std::string::npos ? 1 : std::stoi(parameters.substr(semicolon + 1))) - 1;
           pending_wrap = false;
-        } else if (final_byte == 'C') {
-          column = std::min(columns - 1, column + (parameters.empty() ? 1 : std::stoi(parameters)));
+        } else if (final_byte == 'C' || final_byte == 'D' || final_byte == 'A' || final_byte == 'B') {
+          int n = parameters.empty() ? 1 : std::stoi(parameters);
+          if (final_byte == 'C') column = std::min(columns - 1, column + n);
+          if (final_byte == 'D') column = std::max(0, column - n);
+          if (final_byte == 'A') row = std::max(0, row - n);
+          if (final_byte == 'B') row = std::min(lines - 1, row + n);
           pending_wrap = false;
         } else if (final_byte == 'J' && parameters == "2") {
-          for (TermCell& cell : cells) cell = TermCell{};
+          for (TermCell& cell : cells) cell = Erased();
+        } else if (final_byte == 'X') {
+          int n = parameters.empty() ? 1 : std::stoi(parameters);
+          for (int k = column; k < std::min(columns, column + n); ++k)
+            cells[static_cast<size_t>(row * columns + k)] = Erased();
+          pending_wrap = false;
         } else if (final_byte == 'm') {
           Sgr(parameters);
         } else if (final_byte == 'l' && parameters == "?25") {
@@ -98,6 +116,12 @@ struct ModelTerminal {
         } else {
           ADD_FAILURE() << "sequence " << parameters << final_byte;
         }
+        continue;
+      }
+      if (b == '\r') {
+        column = 0;
+        pending_wrap = false;
+        ++i;
         continue;
       }
       // UTF-8
@@ -125,6 +149,12 @@ std::string Update(FrameWriter& writer, const std::vector<TermCell>& cells,
                    std::optional<std::pair<int, int>> cursor = std::nullopt) {
   std::string out;
   writer.Update(cells, cursor, out);
+  return out;
+}
+
+std::string Update(FrameWriter& writer, const std::vector<TermCell>& cells, const pc::CellArea& area) {
+  std::string out;
+  writer.Update(cells, area, std::nullopt, out);
   return out;
 }
 
@@ -158,6 +188,106 @@ TEST(FrameWriter, RandomUpdatesLeaveTheTerminalShowingWhatWasWanted) {
   }
 }
 
+// An area inside a larger terminal, on terminals that erase in the current
+// background colour or in the default one, with long runs of blanks: what
+// the model shows is the area as wanted and the blank look around it.
+TEST(FrameWriter, RandomUpdatesOfAnAreaLeaveTheRestBlank) {
+  struct Case {
+    const char* what;
+    bool bce;
+    bool blank_set;
+    pc::CellArea area;
+  };
+  constexpr int kLines = 9, kColumns = 23;
+  const Case cases[] = {{"background colour erase", true, true, {2, 5, 5, 12}},
+                        {"erase in the default colours", false, true, {2, 5, 5, 12}},
+                        {"no blank look given", true, false, {2, 5, 5, 12}},
+                        {"the whole width: rows follow each other by the wrap", true, true, {1, 0, 6, kColumns}},
+                        {"the whole terminal", true, true, {0, 0, kLines, kColumns}}};
+  const TermCell blank = Cell(U' ', 248, 16);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const pc::CellArea area = k.area;
+    pc::TerminalControls controls = pc::TerminalControls::Xterm256();
+    controls.bce = k.bce;
+    FrameWriter writer(controls);
+    writer.Resize(kLines, kColumns);
+    if (k.blank_set) writer.SetBlank(blank);
+    ModelTerminal terminal(kLines, kColumns);
+    terminal.bce = k.bce;
+    std::mt19937 random(11);
+    std::vector<TermCell> wanted(area.cells(), blank);
+    for (int round = 0; round < 200; ++round) {
+      int changes = static_cast<int>(random() % 8);
+      for (int n = 0; n < changes; ++n) {
+        // A run along a row: blanks or text, in one of three looks.
+        size_t start = random() % wanted.size();
+        size_t length = 1 + random() % 9;
+        TermCell cell = Cell(random() % 3 ? U' ' : U'Ж', random() % 2 ? 248 : 231, random() % 3 ? 16 : 19);
+        for (size_t i = start; i < std::min(wanted.size(), start + length); ++i) {
+          wanted[i] = cell;
+          if (random() % 4 == 0) wanted[i].glyph = U'a';
+        }
+      }
+      terminal.Feed(Update(writer, wanted, area));
+      ASSERT_FALSE(testing::Test::HasFailure()) << "round " << round;
+      for (int row = 0; row < kLines; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+          const TermCell& shown = terminal.cells[static_cast<size_t>(row * kColumns + column)];
+          bool inside = row >= area.top && row < area.top + area.rows && column >= area.left &&
+                        column < area.left + area.columns;
+          if (inside) {
+            ASSERT_EQ(shown, wanted[static_cast<size_t>((row - area.top) * area.columns + column - area.left)])
+                << "round " << round << " at " << row << "," << column;
+          } else {
+            EXPECT_EQ(shown.glyph, U' ');
+          }
+        }
+      }
+      EXPECT_EQ(Update(writer, wanted, area), "") << "round " << round;
+    }
+  }
+}
+
+// However large the terminal, an update costs what its area does: the rest
+// is erased, not written, and the writer keeps only the area's cells.
+TEST(FrameWriter, ALargeTerminalCostsWhatItsAreaDoes) {
+  const std::string text = "Vermalindoquastery - ";
+  std::vector<TermCell> screen(25 * 80);
+  for (size_t i = 0; i < screen.size(); ++i)
+    screen[i] = i / 80 % 5 == 2 ? Cell(U' ', 231, 19) : Cell(static_cast<char32_t>(text[i % text.size()]), 248, 240);
+  auto first_paint = [&](int lines, int columns) {
+    FrameWriter writer(pc::TerminalControls::Xterm256());
+    writer.Resize(lines, columns);
+    writer.SetBlank(Cell(U' ', 248, 16));
+    std::string out;
+    writer.Update(screen, pc::CellArea{(lines - 25) / 2, (columns - 80) / 2, 25, 80}, std::nullopt, out);
+    EXPECT_EQ(writer.shown().size(), screen.size());
+    return out;
+  };
+  const size_t normal = first_paint(25, 80).size();
+  for (auto [lines, columns] : {std::pair{100, 300}, {4000, 4000}, {65535, 65535}, {25, 65535}, {65535, 80}}) {
+    std::string out = first_paint(lines, columns);
+    // Rows no longer follow each other by the wrap, and their addresses are longer.
+    EXPECT_LE(out.size(), normal + normal / 4) << columns << "x" << lines;
+    EXPECT_EQ(out.find("\x1b[H\x1b[2J"), out.rfind("\x1b[H\x1b[2J")) << "cleared once";
+  }
+  // A change of area clears the terminal again: what was outside it is unknown.
+  FrameWriter writer(pc::TerminalControls::Xterm256());
+  writer.Resize(50, 100);
+  std::string out;
+  writer.Update(screen, pc::CellArea{0, 0, 25, 80}, std::nullopt, out);
+  out.clear();
+  writer.Update(screen, pc::CellArea{0, 0, 25, 80}, std::nullopt, out);
+  EXPECT_EQ(out, "");
+  writer.Update(screen, pc::CellArea{10, 10, 25, 80}, std::nullopt, out);
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  // An area that does not lie within the terminal is not drawn.
+  out.clear();
+  writer.Update(screen, pc::CellArea{30, 0, 25, 80}, std::nullopt, out);
+  EXPECT_EQ(out, "");
+}
+
 TEST(FrameWriter, SendsOnlyWhatChangedInItsShortestForm) {
   const std::vector<TermCell> before(60, Cell(U'x', 248, 16));
   {
@@ -180,8 +310,17 @@ TEST(FrameWriter, SendsOnlyWhatChangedInItsShortestForm) {
       {"far apart on one row: a move to the right",
        {{20, Cell(U'a', 248, 16)}, {30, Cell(U'b', 248, 16)}}, "\x1b[2;1Ha\x1b[9Cb"},
       {"a new foreground only", {{45, Cell(U'x', 231, 16)}}, "\x1b[3;6H\x1b[38;5;231mx"},
-      {"bold goes off: a reset with the colours", {{0, Cell(U'x', 248, 16, true)}, {1, Cell(U'z', 248, 16)}},
-       "\x1b[1;1H\x1b[1mx\x1b[0;38;5;248;48;5;16mz"},
+      {"the cells in the current look first, then the others, back by a carriage return",
+       {{0, Cell(U'x', 248, 16, true)}, {1, Cell(U'z', 248, 16)}}, "\x1b[1;2Hz\r\x1b[1mx"},
+      {"back along the row", {{4, Cell(U'x', 248, 16, true)}, {15, Cell(U'z', 248, 16)}},
+       "\x1b[1;16Hz\x1b[12D\x1b[1mx"},
+      {"down in the same column", {{5, Cell(U'a', 231, 16)}, {46, Cell(U'b', 231, 16)}},
+       "\x1b[1;6H\x1b[38;5;231ma\x1b[2Bb"},
+      {"a long run of blanks erased, then the text after it", [] {
+         std::vector<std::pair<int, TermCell>> changes;
+         for (int i = 20; i < 40; ++i) changes.emplace_back(i, Cell(i == 35 ? U'q' : U' ', 248, 16));
+         return changes;
+       }(), "\x1b[2;1H\x1b[20X\x1b[15Cq"},
       {"Cyrillic as UTF-8", {{59, Cell(U'Ж', 248, 16)}}, "\x1b[3;20H\xd0\x96"},
   };
   for (const Case& c : cases) {
@@ -192,6 +331,15 @@ TEST(FrameWriter, SendsOnlyWhatChangedInItsShortestForm) {
     for (auto [i, cell] : c.changes) next[static_cast<size_t>(i)] = cell;
     EXPECT_EQ(Update(writer, next), c.expected) << c.what;
   }
+  // Bold goes off: a reset with the colours.
+  FrameWriter writer(pc::TerminalControls::Xterm256());
+  writer.Resize(3, 20);
+  std::vector<TermCell> next = before;
+  Update(writer, next);
+  next[0] = Cell(U'x', 248, 16, true);
+  EXPECT_EQ(Update(writer, next), "\x1b[1;1H\x1b[1mx");
+  next[5] = Cell(U'y', 248, 16);
+  EXPECT_EQ(Update(writer, next), "\x1b[4C\x1b[0;38;5;248;48;5;16my");
 }
 
 TEST(FrameWriter, CursorIsShownWhereWantedAndHiddenOtherwise) {
@@ -200,7 +348,8 @@ TEST(FrameWriter, CursorIsShownWhereWantedAndHiddenOtherwise) {
   std::vector<TermCell> cells(20, Cell(U' ', 7, 0));
   std::string first = Update(writer, cells);
   EXPECT_EQ(first.substr(first.size() - 6), "\x1b[?25l");
-  EXPECT_EQ(Update(writer, cells, std::make_pair(1, 3)), "\x1b[2;4H\x1b[?12l\x1b[?25h");
+  // The blanks were erased, which leaves the cursor at the start of the row.
+  EXPECT_EQ(Update(writer, cells, std::make_pair(1, 3)), "   \x1b[?12l\x1b[?25h");
   EXPECT_EQ(Update(writer, cells, std::make_pair(1, 3)), "");
   // Two blanks in the same look are shorter than a move.
   EXPECT_EQ(Update(writer, cells, std::make_pair(1, 5)), "  ");
@@ -210,7 +359,10 @@ TEST(FrameWriter, CursorIsShownWhereWantedAndHiddenOtherwise) {
   writer.Forget();
   std::string again = Update(writer, cells);
   EXPECT_NE(again.find("\x1b[2J"), std::string::npos);
-  EXPECT_EQ(std::count(again.begin(), again.end(), ' '), 20);
+  ModelTerminal terminal(2, 10);
+  terminal.cells.assign(20, Cell(U'#', 1, 2));
+  terminal.Feed(again);
+  EXPECT_EQ(terminal.cells, cells);
 }
 
 TEST(FrameWriter, HiddenCursorRestsWhereGivenAndStaysPutOtherwise) {
@@ -223,7 +375,8 @@ TEST(FrameWriter, HiddenCursorRestsWhereGivenAndStaysPutOtherwise) {
     writer.Update(wanted, std::nullopt, out, at);
     return out;
   };
-  EXPECT_EQ(rest(std::make_pair(2, 4), cells), "\x1b[3;5H");
+  // The last row's blanks were erased, which left the cursor at its start.
+  EXPECT_EQ(rest(std::make_pair(2, 4), cells), "\x1b[4C");
   EXPECT_EQ(rest(std::make_pair(2, 4), cells), "") << "already resting there";
   // A cell written elsewhere moves the cursor; it goes back to rest.
   std::vector<TermCell> changed = cells;

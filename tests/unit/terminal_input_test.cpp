@@ -362,3 +362,43 @@ TEST(TerminalInput, EscDelaySetsTheWaitForALoneEscape) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under the modes that tell Ctrl+Enter from Enter (xterm's modifyOtherKeys,
+// the kitty keyboard protocol, tmux's extended keys), the keys that those
+// modes send in other forms decode to exactly what their plain forms give.
+TEST(TerminalInput, KeyReportingModesDecodeAsThePlainForms) {
+  struct Case {
+    const char* what;
+    std::string plain;
+    std::vector<std::string> reported;  // as the terminals send it under the modes
+  };
+  const Case cases[] = {
+      {"Esc", "\x1b", {"\x1b[27u", "\x1b[27;1u"}},
+      {"Enter", "\r", {"\x1b[13u"}},
+      {"Tab", "\t", {"\x1b[9u"}},
+      {"Shift+Tab", "\x1b[Z", {"\x1b[9;2u", "\x1b[27;2;9~"}},
+      {"Backspace", "\x7f", {"\x1b[127u"}},
+      {"Ctrl+A", "\x01", {"\x1b[97;5u", "\x1b[27;5;97~"}},
+      {"Ctrl+J", "\n", {"\x1b[106;5u", "\x1b[27;5;106~"}},
+      {"Alt+a", "\x1b" "a", {"\x1b[97;3u", "\x1b[27;3;97~"}},
+      {"Alt+Shift+A", "\x1b" "A", {"\x1b[97;4u", "\x1b[27;4;97~"}},
+      {"Cyrillic zhe", "\xd0\xb6", {"\x1b[1078u"}},
+      {"Alt with Cyrillic zhe", "\x1b\xd0\xb6", {"\x1b[1078;3u", "\x1b[27;3;1078~"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<TerminalEvent> plain = DecodeAll(c.plain);
+    ASSERT_EQ(plain.size(), 1u) << c.what;
+    for (const std::string& form : c.reported) EXPECT_EQ(DecodeAll(form), plain) << c.what << ": " << form.substr(1);
+  }
+  // Ctrl+Enter, in each form: the character 0Ah with Enter's scan code, which Enter's own 0Dh is not.
+  for (const char* form : {"\x1b[13;5u", "\x1b[27;5;13~"}) {
+    EXPECT_EQ(BiosCodes(DecodeAll(form)), (std::vector<BiosKey>{{0x0A, 0x1C}})) << form + 1;
+  }
+  EXPECT_EQ(BiosCodes(DecodeAll("\r")), (std::vector<BiosKey>{{0x0D, 0x1C}}));
+  // The kitty protocol's answer to the question of its flags is no key.
+  EXPECT_EQ(DecodeAll("\x1b[?1u"), std::vector<TerminalEvent>{});
+}
+
+}  // namespace

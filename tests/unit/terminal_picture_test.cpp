@@ -44,7 +44,10 @@ TEST(TerminalPicture, FitsTheTerminalKeepingItsShapeCentred) {
       {79, 25, {0, 0, 79, 25, 79, 49}},      // an odd number of samples: the last lower half black
       {40, 10, {4, 0, 32, 10, 32, 20}},
       {320, 100, {0, 0, 320, 100, 320, 200}},   // one sample a pixel
-      {400, 120, {8, 0, 384, 120, 384, 240}},   // more samples than pixels
+      {400, 120, {40, 10, 320, 100, 320, 200}},  // never more samples than pixels: centred
+      {4000, 4000, {1840, 1950, 320, 100, 320, 200}},
+      {65535, 65535, {32607, 32717, 320, 100, 320, 200}},
+      {65535, 30, {32719, 0, 96, 30, 96, 60}},
       {1, 1, {0, 0, 1, 1, 1, 1}},
   };
   for (const Case& c : cases) {

@@ -146,7 +146,7 @@ test('after a first visit the page works offline and with the server gone; a new
   const line = await web.waitUntil('the line about the new version', () => page.evaluate(() => {
     const update = document.getElementById('update');
     return !update.hidden && update.textContent;
-  }));
+  }), { timeout: 20000 });  // a loaded machine's Firefox takes its time to activate the worker
   assert.match(line, /нову версію/);
   await stop();
   await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#update button')]);

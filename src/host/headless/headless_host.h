@@ -22,6 +22,7 @@
 #include "pc/host.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
+#include "pc/speech.h"
 
 namespace pc {
 
@@ -109,6 +110,17 @@ class HeadlessHost : public Host {
   bool record_frames_ = false;
   std::vector<Frame> frames_;
   std::vector<WaitRecord> waits_;
+};
+
+// A voice that keeps what it was asked to say, for tests.
+class RecordedSpeech : public Speech {
+ public:
+  void Say(std::string_view text) override { said_.emplace_back(text); }
+  const std::vector<std::string>& said() const { return said_; }
+  void Clear() { said_.clear(); }
+
+ private:
+  std::vector<std::string> said_;
 };
 
 // The visible text screen as UTF-8 rows (as the screen font draws the codes),

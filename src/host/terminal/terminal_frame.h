@@ -9,7 +9,12 @@
 // only what changed of the colours and attributes (where the terminal's
 // strings are the ANSI ones, which lets them be joined), and the character.
 // Nothing else: no reset at the end of an update, no clearing unless the
-// terminal's content is unknown.
+// terminal's content is unknown or the area changed.
+//
+// Only an area of the terminal is drawn cell by cell (the 80-column screen,
+// the picture); the rest, however large the terminal, is blank and is
+// cleared with the terminal's own erase, so a terminal of any size costs
+// what the area does.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +47,9 @@ struct TermCell {
 struct TerminalControls {
   std::string cup;    // move the cursor to row, column
   std::string cuf;    // move the cursor right by n
+  std::string cub;    // left by n
+  std::string cuu;    // up by n
+  std::string cud;    // down by n
   std::string sgr0;   // attributes and colours off
   std::string bold;
   std::string rev;
@@ -51,6 +59,7 @@ struct TerminalControls {
   std::string civis;  // cursor hidden
   std::string cnorm;  // cursor normal
   std::string clear;  // clear the screen
+  std::string ech;    // erase n characters from the cursor on, leaving it where it is
   std::string smcup;  // enter the alternate screen
   std::string rmcup;  // leave it
   std::string bel;
@@ -58,10 +67,12 @@ struct TerminalControls {
   std::string smam;   // and on
   int colours = -1;
   bool direct = false;  // RGB: colour numbers are 0xRRGGBB
+  bool bce = false;     // erasing fills with the current background colour
   bool am = false;      // automatic margins
   bool xenl = false;    // the last column can be written without a wrap
   bool mouse = false;   // kmous
   bool usable = false;  // can address cells; not a hard-copy or generic entry
+  std::string refused;  // the capability that takes a string parameter, for which the entry is refused
 
   // Whether text is sent as UTF-8 (the locale's codeset); otherwise each
   // character goes through the locale's multibyte conversion.
@@ -81,6 +92,17 @@ TerminalControls LoadTerminalControls(const char* term, int fd, bool* found = nu
 // wezterm, ghostty) and any name ending in -256color or -direct.
 bool XtermCompatibleName(const char* term);
 
+// How a terminal is asked to tell modified keys apart (Ctrl+Enter from
+// Enter above all), and told to stop: the kitty keyboard protocol's first
+// level for the terminals of that family, xterm's modifyOtherKeys (level 1,
+// which leaves Ctrl with a letter, Tab, Backspace and Esc as they were) for
+// xterm and for tmux (which passes it on where its extended-keys option is
+// on); nothing for the others. inside_tmux: TMUX is set.
+struct KeyReporting {
+  std::string on, off;
+};
+KeyReporting KeyReportingFor(const char* term, bool inside_tmux);
+
 // The controls to drive a terminal with: its terminfo entry, or for an
 // xterm-compatible name that terminfo lacks xterm-256color's built in.
 struct TerminalChoice {
@@ -96,8 +118,42 @@ TerminalChoice ChooseTerminal(const char* term, int fd);
 // background strings are made to send 24-bit colours if the entry's do not.
 ColourDepth PrepareColours(TerminalControls& controls, const char* colorterm);
 
+// Whether a parameterised string takes a string parameter (%s, %l), which
+// the numbers this program passes would be read as.
+bool TakesStringParameter(const std::string& capability);
+
+// TERM as a message shows it: one of absurd length is cut.
+std::string ShownName(const std::string& name);
+
 // Fills in a parameterised string (tiparm).
 std::string Expand(const std::string& capability, int p1, int p2 = 0);
+
+// A rectangle of terminal cells.
+struct CellArea {
+  int top = 0, left = 0;
+  int rows = 0, columns = 0;
+  size_t cells() const { return static_cast<size_t>(rows) * static_cast<size_t>(columns); }
+  friend bool operator==(const CellArea&, const CellArea&) = default;
+};
+
+// A capability with numeric parameters, filled in without tiparm where it
+// has the plain form prefix N [separator M] suffix (as the cursor address,
+// move and erase of ANSI terminals have), else through it.
+class ParameterString {
+ public:
+  ParameterString() = default;
+  ParameterString(const std::string& capability, int parameters);
+  bool empty() const { return capability_.empty(); }
+  void Append(int p1, int p2, std::string& out) const;
+  size_t Length(int p1, int p2) const;
+
+ private:
+  std::string capability_;
+  int parameters_ = 1;
+  bool plain_ = false;
+  int offset_ = 0;  // added to each parameter (%i)
+  std::string prefix_, separator_, suffix_;
+};
 
 class FrameWriter {
  public:
@@ -111,36 +167,86 @@ class FrameWriter {
   // next update clears it and writes every cell.
   void Forget();
 
-  // Appends to out what makes the terminal show desired (lines x columns
-  // cells, rows top first) with its cursor at cursor (row, column) and
-  // shown, or hidden when there is none. A hidden cursor is parked at rest
-  // when one is given (where a screen reader's review should land).
-  // Appends nothing when the terminal shows that already.
+  // How the cells outside the area look: the terminal's erase is made to
+  // fill with this look where the terminal can (background colour erase, or
+  // a look without colours or attributes); until it is set the terminal's
+  // default colours are left outside the area, and nothing erased is taken
+  // as drawn.
+  void SetBlank(const TermCell& blank);
+
+  // Appends to out what makes the terminal show desired (area.rows x
+  // area.columns cells, rows top first) in the area (which must lie within
+  // the terminal) and blanks outside it, with its cursor at cursor (row,
+  // column of the terminal) and shown, or hidden when there is none. A
+  // hidden cursor is parked at rest when one is given (where a screen
+  // reader's review should land). Appends nothing when the terminal shows
+  // that already.
+  void Update(const std::vector<TermCell>& desired, const CellArea& area, std::optional<std::pair<int, int>> cursor,
+              std::string& out, std::optional<std::pair<int, int>> rest = std::nullopt);
+  // The same with the whole terminal as the area.
   void Update(const std::vector<TermCell>& desired, std::optional<std::pair<int, int>> cursor, std::string& out,
-              std::optional<std::pair<int, int>> rest = std::nullopt);
+              std::optional<std::pair<int, int>> rest = std::nullopt) {
+    Update(desired, CellArea{0, 0, lines_, columns_}, cursor, out, rest);
+  }
 
   int lines() const { return lines_; }
   int columns() const { return columns_; }
+  const CellArea& area() const { return area_; }
+  // The cells of the area as the terminal shows them.
   const std::vector<TermCell>& shown() const { return shown_; }
 
   // The bytes of a character in the terminal's encoding.
   void AppendGlyph(char32_t glyph, std::string& out) const;
 
  private:
+  void Clear(std::string& out);
+  // Writes the cells of row r of the area that changed (only those in the
+  // look of only, when it is given).
+  void WriteRow(int r, const std::vector<TermCell>& desired, const TermCell* only, std::string& out);
+  // What an update changes of the writer's own state, kept to try a second
+  // order of writing.
+  struct Pen {
+    std::vector<TermCell> shown;
+    std::vector<bool> known;
+    bool look_known = false;
+    TermCell look;
+    int cursor_row = -1, cursor_column = -1, wrap_row = -1;
+    bool wrap_pending = false;
+  };
+  Pen SavePen() const;
+  void LoadPen(const Pen& pen);
+  static constexpr size_t kMostLooksGrouped = 16;
+  // Erases the span of cells in one look from cell (r, c) of the area and
+  // writes its non-blank cells, when that is shorter than writing what
+  // changed: the cells it covered, or 0; span_end then tells where the span
+  // ends, so that the cells up to there need not be tried again.
+  int EraseSpan(int r, int c, const std::vector<TermCell>& desired, std::string& out, int& span_end);
   void MoveTo(int row, int column, std::string& out);
   void SetLook(const TermCell& look, std::string& out);
-  std::string ColourParameters(const std::string& capability, uint32_t colour) const;
+  // The SGR parameters of a foreground (background false) or background
+  // colour; those of the 256 palette colours kept once made.
+  const std::string& ColourParameters(bool background, uint32_t colour);
+
+  size_t GlyphLength(char32_t glyph) const;
 
   TerminalControls controls_;
+  ParameterString cup_, cuf_, cub_, cuu_, cud_, ech_;
   bool ansi_ = false;  // the SGR strings are CSI ... m and can be joined
   int lines_ = 0, columns_ = 0;
-  std::vector<TermCell> shown_;
+  CellArea area_;
+  std::optional<TermCell> blank_;
+  std::vector<TermCell> shown_;  // area_'s cells
   std::vector<bool> known_;
+  std::vector<TermCell> looks_;  // of an update's changed cells
+  std::vector<std::string> colour_parameters_[2];
+  std::string direct_parameters_;
+  Pen before_;
   bool content_known_ = false;
   bool look_known_ = false;
   TermCell look_;  // the terminal's current colours and attributes
   int cursor_row_ = -1, cursor_column_ = -1;  // -1: unknown
   int wrap_row_ = -1;  // the last column of this row was written last (automatic margins)
+  bool wrap_pending_ = false;  // the cursor is taken to be on the next row, which only a character makes so
   std::optional<bool> cursor_shown_;
 };
 

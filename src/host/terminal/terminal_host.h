@@ -22,6 +22,7 @@
 
 #include "pc/host.h"
 #include "host/terminal/terminal_cells.h"
+#include "host/terminal/terminal_frame.h"
 #include "host/terminal/terminal_input.h"
 
 namespace pc {
@@ -68,8 +69,9 @@ class TerminalHost : public Host {
   bool HandleSignals();
   void Draw(const Machine& machine);
   void Refresh(const Machine& machine, bool always);
-  void DrawNotice(int rows_needed);
-  void DrawPicture(const Machine& machine);
+  CellArea DrawNotice(int rows_needed);
+  CellArea DrawPicture(const Machine& machine);
+  CellArea DrawText(const Machine& machine);
   bool DeliverPending(Machine& machine);
   void ReadInput();
   [[noreturn]] void HangUp();

@@ -15,16 +15,17 @@ std::array<uint32_t, 256> PictureColours(const std::array<uint8_t, 256 * 3>& dac
 
 PictureLayout FitPicture(int terminal_columns, int terminal_lines) {
   PictureLayout layout;
-  int columns = std::max(terminal_columns, 1);
-  int samples_high = 2 * std::max(terminal_lines, 1);
+  const int all_columns = std::max(terminal_columns, 1), all_lines = std::max(terminal_lines, 1);
+  int columns = std::min(all_columns, kPictureWidth);
+  int samples_high = 2 * std::min(all_lines, kPictureHeight / 2);
   // As wide as the terminal, or as wide as its height allows at 320:200.
   layout.samples_wide = std::max(1, std::min(columns, samples_high * kPictureWidth / kPictureHeight));
   layout.samples_high =
       std::clamp((layout.samples_wide * kPictureHeight + kPictureWidth / 2) / kPictureWidth, 1, samples_high);
   layout.columns = layout.samples_wide;
   layout.rows = (layout.samples_high + 1) / 2;
-  layout.left = (columns - layout.columns) / 2;
-  layout.top = (samples_high / 2 - layout.rows) / 2;
+  layout.left = (all_columns - layout.columns) / 2;
+  layout.top = (all_lines - layout.rows) / 2;
   return layout;
 }
 
@@ -120,6 +121,38 @@ PictureCell PictureCellFor(uint32_t upper, uint32_t lower, ColourDepth depth) {
   PictureCell cell{kUpperHalfBlock, NearestTerminalColour(upper, depth), NearestTerminalColour(lower, depth)};
   if (cell.foreground == cell.background) cell.glyph = U' ';
   return cell;
+}
+
+}  // namespace pc
+
+namespace pc {
+
+const std::vector<TermCell>& PictureCells::Convert(const PictureLayout& layout,
+                                                   const std::array<uint8_t, kPictureWidth * kPictureHeight>& pixels,
+                                                   const std::array<uint8_t, 256 * 3>& dac, ColourDepth depth) {
+  if (valid_ && layout == layout_ && depth == depth_ && pixels == pixels_ && dac == dac_) return cells_;
+  valid_ = true;
+  layout_ = layout;
+  depth_ = depth;
+  pixels_ = pixels;
+  dac_ = dac;
+  AveragePicture(pixels_.data(), PictureColours(dac_), layout.samples_wide, layout.samples_high, samples_);
+  cells_.assign(static_cast<size_t>(layout.rows) * static_cast<size_t>(layout.columns), TermCell{});
+  auto sample = [&](int y, int column) {
+    return y < layout.samples_high
+               ? samples_[static_cast<size_t>(y) * static_cast<size_t>(layout.samples_wide) + static_cast<size_t>(column)]
+               : 0u;
+  };
+  for (int row = 0; row < layout.rows; ++row) {
+    for (int column = 0; column < layout.columns; ++column) {
+      PictureCell cell = PictureCellFor(sample(2 * row, column), sample(2 * row + 1, column), depth);
+      TermCell& out = cells_[static_cast<size_t>(row) * static_cast<size_t>(layout.columns) + static_cast<size_t>(column)];
+      out.glyph = cell.glyph;
+      out.foreground = static_cast<uint32_t>(cell.foreground);
+      out.background = static_cast<uint32_t>(cell.background);
+    }
+  }
+  return cells_;
 }
 
 }  // namespace pc

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/terminal/terminal_cells.h"
+#include "host/terminal/terminal_frame.h"
 
 namespace pc {
 
@@ -37,7 +38,8 @@ std::array<uint32_t, 256> PictureColours(const std::array<uint8_t, 256 * 3>& dac
 // Where the picture goes on a terminal of columns x lines: the cells from
 // (left, top), columns x rows of them, holding samples_wide (= columns) x
 // samples_high samples; when samples_high is odd the lower half of the last
-// row is left black.
+// row is left black. Never more samples than pixels: on a terminal larger
+// than 320x100 the picture keeps that size, centred.
 struct PictureLayout {
   int left = 0, top = 0;
   int columns = 0, rows = 0;
@@ -63,5 +65,24 @@ struct PictureCell {
 // in the background colour when both are the same. In Mono the blocks show
 // which halves are light (brighter than mid-grey).
 PictureCell PictureCellFor(uint32_t upper, uint32_t lower, ColourDepth depth);
+
+// The picture as terminal cells (layout.rows x layout.columns, rows top
+// first), converted again only when the layout, the pixels, the DAC or the
+// depth changed since the last call.
+class PictureCells {
+ public:
+  const std::vector<TermCell>& Convert(const PictureLayout& layout,
+                                       const std::array<uint8_t, kPictureWidth * kPictureHeight>& pixels,
+                                       const std::array<uint8_t, 256 * 3>& dac, ColourDepth depth);
+
+ private:
+  bool valid_ = false;
+  PictureLayout layout_;
+  ColourDepth depth_ = ColourDepth::Mono;
+  std::array<uint8_t, kPictureWidth * kPictureHeight> pixels_{};
+  std::array<uint8_t, 256 * 3> dac_{};
+  std::vector<uint32_t> samples_;
+  std::vector<TermCell> cells_;
+};
 
 }  // namespace pc

@@ -11,7 +11,7 @@ set(TOBIX_WEB_ICON_DIR "" CACHE PATH "The icons in the sizes web app manifests w
 set(TOBIX_WEB_DIR ${PROJECT_SOURCE_DIR}/src/host/web)
 add_library(tobix_host_web STATIC
   ${TOBIX_WEB_DIR}/web_host.cpp ${TOBIX_WEB_DIR}/web_input.cpp ${TOBIX_WEB_DIR}/web_keys.cpp
-  ${TOBIX_WEB_DIR}/web_files.cpp ${TOBIX_WEB_DIR}/web_pictures.cpp)
+  ${TOBIX_WEB_DIR}/web_files.cpp ${TOBIX_WEB_DIR}/web_pictures.cpp ${TOBIX_WEB_DIR}/web_speech.cpp)
 target_link_libraries(tobix_host_web PUBLIC tobix_pc)
 target_compile_definitions(tobix_host_web PUBLIC TOBIX_HAVE_WEB=1)
 
@@ -21,7 +21,7 @@ foreach(target tobix_pc tobix_program tobix_host_web)
   target_compile_options(${target} PRIVATE -fexceptions)
 endforeach()
 
-add_executable(tobix src/shell/main.cpp src/shell/host_choice_web.cpp)
+add_executable(tobix src/shell/main.cpp src/shell/host_choice_web.cpp src/shell/speech_choice_web.cpp)
 target_compile_options(tobix PRIVATE -fexceptions)
 target_link_libraries(tobix PRIVATE tobix_program tobix_host_web)
 set_target_properties(tobix PROPERTIES SUFFIX ".js")

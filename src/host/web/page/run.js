@@ -12,6 +12,7 @@ import { keptWhileLoading } from './keys.js';
 import { fetchFile, programStarted } from './pictures.js';
 import * as screen from './screen.js';
 import { bell } from './sound.js';
+import { speak } from './speech.js';
 import { newVersionWaiting } from './worker.js';
 
 const params = new URLSearchParams(location.search);
@@ -64,6 +65,7 @@ function pageFor(thisRun) {
       return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
     },
     bell,
+    speak,  // English words to say (speech.js)
     // The screen's rows as text (null when they are as before) and what is
     // new on it to be said.
     reading(rows, said) {

@@ -1,0 +1,53 @@
+#include "host/terminal/terminal_stderr.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "host/terminal/terminal_signals.h"
+
+namespace pc {
+
+int AboveStandardStreams(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  ::close(fd);
+  return moved;
+}
+
+void StandardErrorCapture::Start(const char* tmpdir) {
+  if (active_) return;
+  std::fflush(stderr);
+  if (!::isatty(2)) return;
+  std::string path = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/tobix-stderr-XXXXXX";
+  int capture = AboveStandardStreams(::mkstemp(path.data()));
+  if (capture < 0) return;
+  ::unlink(path.c_str());
+  ::fcntl(capture, F_SETFD, FD_CLOEXEC);
+  int real = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+  // What was captured is copied back through a description of its own,
+  // non-blocking without changing the one the shell shares.
+  int out = -1;
+  if (const char* name = ::ttyname(2))
+    out = AboveStandardStreams(::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  SignalsHeld block(HandledSignalSet());
+  if (real >= 0 && ::dup2(capture, 2) >= 0) {
+    ShareStandardError(real, out, capture);
+    active_ = true;
+    return;
+  }
+  if (real >= 0) ::close(real);
+  if (out >= 0) ::close(out);
+  ::close(capture);
+}
+
+void StandardErrorCapture::Release() {
+  if (!active_) return;
+  SignalsHeld block(HandledSignalSet());
+  ReleaseStandardError();
+  active_ = false;
+}
+
+}  // namespace pc
