@@ -27,10 +27,10 @@ class EventWait {
   bool Next(SDL_Event* event, int timeout_ms);
 
  private:
-  int fd_ = -1;                          // the X connection, when waited on here
-  void* display_ = nullptr;              // Xlib's Display
-  void* xlib_ = nullptr;                 // SDL's libX11, held while XPending is used
-  int (*pending_)(void*) = nullptr;      // XPending
+  int fd_ = -1;                      // the X connection, when waited on here
+  void* display_ = nullptr;          // Xlib's Display
+  void* xlib_ = nullptr;             // SDL's libX11, held while XPending is used
+  int (*pending_)(void*) = nullptr;  // XPending
 };
 
 }  // namespace pc
