@@ -90,6 +90,7 @@ if [ "$what" = test ]; then
   # Fuzzers and the whole program built with clang, end-to-end runs in tmux
   # and Xvfb.
   need clang            "clang++" command -v clang++
+  need clang-format     "clang-format (the style check)" command -v clang-format
   need "libclang-rt-${clang_major:-14}-dev" "clang's libFuzzer (clang++ -fsanitize=fuzzer)" fuzzer_links
   need tmux             "tmux" command -v tmux
   need python3          "python3" command -v python3
