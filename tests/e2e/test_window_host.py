@@ -11,7 +11,9 @@ release at once), resizes the window far beyond the screen to see the
 program's memory stay bounded, measures the program's CPU while it waits
 at practice's answer line with the cursor blinking, and closes the window
 as a desktop does (WM_DELETE_WINDOW) to see the program end with status 0,
-and ends it with SIGTERM and SIGINT. Before that, an X server that takes
+also through a proxy that hands the X server the events sent to the
+program's window late (as a loaded server may take them after the window is
+gone), and ends it with SIGTERM and SIGINT. Before that, an X server that takes
 connections and never answers: what needs no screen runs at once, a window
 is given up within a bounded wait, and a signal ends that wait.
 
@@ -29,6 +31,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -434,6 +437,7 @@ def run(session):
         fail(f"the program started without a terminal ended with status {status}: {errors}")
     print("ok: without a terminal the program opened its window")
 
+    check_close_with_late_events(session)
     check_signals(session)
 
 
@@ -550,6 +554,141 @@ def check_silent_x_server(program, workdir):
     finally:
         server.close()
         os.unlink(path)
+
+
+class LateEventsProxy:
+    """A way to the X server that hands it each client's SendEvent
+    requests to a window of a client (not a root) LATE_SECONDS late, and
+    all the client sends after them in order: as a loaded server may
+    carry out another connection's requests first."""
+
+    LATE_SECONDS = 0.5
+    CLIENT_WINDOWS = 0x200000  # the first client's resource ids; the server's own are below
+
+    def __init__(self, display):
+        self.target = f"/tmp/.X11-unix/X{display.lstrip(':')}"
+        self.server = socket.socket(socket.AF_UNIX)
+        for number in range(250, 350):
+            self.path = f"/tmp/.X11-unix/X{number}"
+            try:
+                self.server.bind(self.path)
+                break
+            except OSError:
+                continue
+        else:
+            fail("no free display number for the proxy")
+        self.display = f":{number}"
+        self.late = 0
+        self.server.listen(16)
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                client, _ = self.server.accept()
+            except OSError:
+                return
+            upstream = socket.socket(socket.AF_UNIX)
+            upstream.connect(self.target)
+            threading.Thread(target=self.relay, args=(upstream, client), daemon=True).start()
+            threading.Thread(target=self.requests, args=(client, upstream), daemon=True).start()
+
+    @staticmethod
+    def relay(source, sink):
+        try:
+            while data := source.recv(65536):
+                sink.sendall(data)
+        except OSError:
+            pass
+        for end in (source, sink):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def requests(self, client, upstream):
+        """The client's bytes, cut into the connection set-up and requests."""
+        buffer = b""
+
+        def take(count):
+            nonlocal buffer
+            while len(buffer) < count:
+                data = client.recv(65536)
+                if not data:
+                    raise EOFError
+                buffer += data
+            piece, buffer = buffer[:count], buffer[count:]
+            return piece
+
+        try:
+            setup = take(12)
+            order = "<" if setup[0:1] == b"l" else ">"
+            name_length, data_length = struct.unpack(order + "HH", setup[6:10])
+            upstream.sendall(setup + take((name_length + 3) // 4 * 4 + (data_length + 3) // 4 * 4))
+            while True:
+                header = take(4)
+                length = struct.unpack(order + "H", header[2:4])[0]
+                if length == 0:  # BIG-REQUESTS: the length follows
+                    extended = take(4)
+                    body = extended + take(struct.unpack(order + "I", extended)[0] * 4 - 8)
+                else:
+                    body = take(length * 4 - 4)
+                if header[0] == 25 and struct.unpack(order + "I", body[:4])[0] >= self.CLIENT_WINDOWS:
+                    self.late += 1
+                    time.sleep(self.LATE_SECONDS)
+                upstream.sendall(header + body)
+        except (EOFError, OSError):
+            pass
+        for end in (client, upstream):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def close(self):
+        self.server.close()
+        os.unlink(self.path)
+
+
+def check_close_with_late_events(session):
+    """Closing the window while the X server takes messages sent to the
+    program's window late (after the window is gone): the program still
+    ends with status 0, not killed by Xlib for a request that failed."""
+    proxy = LateEventsProxy(session.display)
+    real_display = session.display
+    try:
+        # The program talks to the server through the proxy; the test's
+        # own requests go straight to it.
+        session.display = proxy.display
+        session.tobix = subprocess.Popen([session.program, "--display=window"], cwd=session.workdir,
+                                         env=session.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE, start_new_session=True)
+        session.display = real_display
+        deadline = time.time() + 20
+        while not session.xdotool("search", "--pid", str(session.tobix.pid), check=False):
+            if session.tobix.poll() is not None or time.time() > deadline:
+                fail("through the proxy the program's window did not appear")
+            time.sleep(0.1)
+        session.window = session.xdotool("search", "--pid", str(session.tobix.pid)).split()[0]
+        # Input for the program to wait on and read, then the close.
+        session.settle()
+        session.xdotool("mousemove", "--window", session.window, "10", "10")
+        session.xdotool("key", "--clearmodifiers", "Down")
+        session.settle()
+        session.close_window()
+        try:
+            status = session.tobix.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            fail("through the proxy the program did not end after its window was closed")
+        if status != 0:
+            errors = session.tobix.stderr.read().decode(errors="replace").strip()
+            fail(f"with messages to its window taken late, closing the window ended the program with status "
+                 f"{status}: {errors}")
+        print(f"ok: with messages to its window taken late ({proxy.late} of them), closing the window ended the "
+              f"program with status 0")
+    finally:
+        session.display = real_display
+        proxy.close()
 
 
 def check_signals(session):

@@ -29,6 +29,26 @@ def module_path():
     return os.path.join(os.path.dirname(os.path.realpath(BINARY)), MODULE)
 
 
+def built_in_module():
+    """The module in the library directory the build was configured for,
+    which the program looks in last, read from the build's CMake cache; None
+    when there is none there (or no cache to tell)."""
+    cache = os.path.join(os.path.dirname(os.path.realpath(BINARY)), "CMakeCache.txt")
+    values = {}
+    try:
+        with open(cache) as f:
+            for line in f:
+                name, _, value = line.rstrip("\n").partition("=")
+                values[name.split(":")[0]] = value
+    except OSError:
+        return None
+    libdir = values.get("CMAKE_INSTALL_LIBDIR", "lib")
+    if not os.path.isabs(libdir):
+        libdir = os.path.join(values.get("CMAKE_INSTALL_PREFIX", "/usr/local"), libdir)
+    path = os.path.join(libdir, "tobix", MODULE)
+    return path if os.path.exists(path) else None
+
+
 def clean_env():
     """No display to open a window on."""
     env = dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm-256color")
@@ -90,8 +110,13 @@ class WindowModule(unittest.TestCase):
             ("in the library directory", "lib/tobix/" + MODULE),
             ("not installed", None),
         ]
+        installed = built_in_module()
         for name, place in cases:
             with self.subTest(name), tempfile.TemporaryDirectory(prefix="tobix-module-") as tree:
+                if place is None and installed:
+                    # The build's own prefix has one (make install ran):
+                    # a tree without a module still finds that.
+                    self.skipTest(f"a module is installed at {installed}, which the program finds")
                 os.makedirs(os.path.join(tree, "bin"))
                 program = os.path.join(tree, "bin", "tobix")
                 shutil.copy2(BINARY, program)

@@ -224,20 +224,19 @@ test('off by default; the switch turns it on and the next visit keeps it', async
   await context.close();
 });
 
-test("the browser's own voices: without an English one the switch says so and stays off", async () => {
-  const page = await web.openPage(session, { query: '?speech=1', before: recordSpeech });
-  // Voices may come a little after the page.
-  await new Promise((resolve) => setTimeout(resolve, 1000));
-  const voices = await page.evaluate(() => (window.speechSynthesis ? speechSynthesis.getVoices() : [])
-    .map((v) => `${v.name} (${v.lang})`));
-  console.log(`the browser's voices: ${voices.length ? voices.join(', ') : 'none'}`);
-  const hasEnglish = voices.some((v) => /\((en[-_](GB|US))\)$/i.test(v));
+// In the page before its scripts: the speech recorded, and a browser with
+// no voice at all.
+function recordSpeechWithoutVoices() {
+  window.__said = [];
+  window.__log = [];
+  speechSynthesis.getVoices = () => [];
+  speechSynthesis.speak = (u) => window.__said.push({ text: u.text });
+  speechSynthesis.cancel = () => {};
+}
+
+test('without an English voice the switch says so and stays off, and nothing is said', async () => {
+  const page = await web.openPage(session, { query: '?speech=1', before: recordSpeechWithoutVoices });
   const state = await speechSwitch(page);
-  if (hasEnglish) {
-    assert.deepStrictEqual(state, { role: 'switch', checked: 'true', disabled: 'false',
-      name: 'Вимова англійських слів', shown: 'Вимова англійських слів: увімкнено' });
-    return page.close();
-  }
   assert.strictEqual(state.checked, 'false');
   assert.strictEqual(state.disabled, 'true');
   assert.match(state.name, NO_VOICE);
@@ -252,6 +251,36 @@ test("the browser's own voices: without an English one the switch says so and st
   assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
+
+// The browser's own voices (speak still recorded, not played): whatever it
+// has, the switch follows. They may come some time after the page.
+test("the browser's own voices: the first British or American one is used, or the switch says there is none",
+  async () => {
+    const page = await web.openPage(session, { query: '?speech=1', before: recordSpeech });
+    const listVoices = () => page.evaluate(() => (window.speechSynthesis ? speechSynthesis.getVoices() : [])
+      .map((v) => ({ name: v.name, lang: v.lang })));
+    const english = (voices) => voices.find((v) => /^en[-_](gb|us)$/i.test(v.lang));
+    let voices = [];
+    const end = Date.now() + 5000;
+    while (Date.now() < end && !english(voices)) {
+      await new Promise((resolve) => setTimeout(resolve, 250));
+      voices = await listVoices();
+    }
+    console.log(`the browser's voices: ${voices.length ? voices.map((v) => `${v.name} (${v.lang})`).join(', ') : 'none'}`);
+    const first = english(voices);
+    if (!first) {
+      assert.match((await speechSwitch(page)).name, NO_VOICE);
+      return page.close();
+    }
+    await web.waitUntil('the switch on', async () => (await speechSwitch(page)).checked === 'true', TIMEOUT);
+    await startPractice(page);
+    const asked = await threeAnswers(page);
+    await web.waitUntil('three utterances', async () => (await said(page)).length === 3, TIMEOUT);
+    assert.deepStrictEqual((await said(page)).map((u) => [u.text, u.lang, u.voice]),
+      asked.map((text) => [text, first.lang, first.name]));
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
 
 test('on a phone on its side, with speech on, the row of keys with its Space key stays one line', async (t) => {
   if (web.CHROMIUM_ONLY) return t.skip(web.CHROMIUM_ONLY);  // no touch screen to emulate

@@ -14,6 +14,7 @@
 
 #include "host/window/app_icon.h"
 #include "host/window/display_probe.h"
+#include "host/window/event_wait.h"
 #include "pc/machine.h"
 #include "pc/png_writer.h"
 #include "host/window/window_keys.h"
@@ -140,6 +141,7 @@ bool WindowAvailable(std::string* reason) {
 
 struct WindowHost::Sdl {
   SDL_Window* window = nullptr;
+  std::optional<EventWait> events;  // made with the window, whose connection it waits on
   bool needs_redraw = true;  // the window lost what it showed (exposed, resized)
   int max_width = 0, max_height = 0;  // the desktop: all displays together
 
@@ -148,6 +150,7 @@ struct WindowHost::Sdl {
   std::vector<int16_t> bell;
 
   ~Sdl() {
+    events.reset();
     if (window) SDL_DestroyWindow(window);
     if (audio) SDL_CloseAudioDevice(audio);
     // Also what WindowAvailable left running for a host that never opened.
@@ -204,6 +207,7 @@ bool WindowHost::Open(const Machine& machine) {
     failed_ = true;
     return false;
   }
+  sdl.events.emplace(sdl.window);
   SDL_SetWindowMinimumSize(sdl.window, kFrameWidth / 4, frame_height / 4);
   KeepWithinDesktop();
 
@@ -270,7 +274,7 @@ void WindowHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
     }
     SDL_Event event;
     bool buttons_changed = false;
-    if (wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait)) {
+    if (sdl_->events->Next(&event, wait)) {
       // A press or release is left for the program to see before the next
       // event changes the buttons again: a click's press and release often
       // arrive together. The events after it wait in SDL's queue.

@@ -17,8 +17,8 @@
 // ProgramEnd{0}, which unwinds to whoever runs the program.
 //
 // The window opens on the first Present or Wait, so a run that only writes
-// to standard output never shows one. Waiting is SDL_WaitEventTimeout, woken
-// early only for the cursor's blink.
+// to standard output never shows one. Waiting is for the window's next event
+// (event_wait.h), woken early only for the cursor's blink.
 //
 // With the environment variable TOBIX_SCREENSHOT set to a file name, Print
 // Screen writes the frame last shown to that file as PNG (for tests and

@@ -1,0 +1,36 @@
+// Waiting for SDL's next event.
+//
+// SDL's own wait (SDL_WaitEvent), while it blocks on the X connection,
+// answers every event it queues meanwhile with a wake-up message sent to
+// the window over a second connection of its own. When that event is the
+// window's close, the program destroys the window at once over the first
+// connection, and a busy X server may carry out the destroy before the
+// message: the message then fails (BadWindow), and Xlib's default error
+// handler ends the program with status 1 when SDL closes that connection.
+// Waiting on the X connection here, and letting SDL read it only when it
+// has input, sends no such message. Other video drivers keep SDL's wait.
+#pragma once
+
+#include <SDL.h>
+
+namespace pc {
+
+class EventWait {
+ public:
+  explicit EventWait(SDL_Window* window);
+  ~EventWait();
+  EventWait(const EventWait&) = delete;
+  EventWait& operator=(const EventWait&) = delete;
+
+  // The next event within timeout_ms (negative: no limit): true with
+  // *event set, false when the time is up.
+  bool Next(SDL_Event* event, int timeout_ms);
+
+ private:
+  int fd_ = -1;                          // the X connection, when waited on here
+  void* display_ = nullptr;              // Xlib's Display
+  void* xlib_ = nullptr;                 // SDL's libX11, held while XPending is used
+  int (*pending_)(void*) = nullptr;      // XPending
+};
+
+}  // namespace pc
