@@ -62,7 +62,7 @@ WindowReading ReadWindow(const Machine& machine, const ScreenBox& box);
 // list's current item after it, with its place); in the same window a move
 // of the highlight reads the new item, and changed lines are read, except
 // a field that changed by one typed or erased character (the page's own
-// text field echoes those). Rows the program marked as news come first.
+// text field echoes those) unless the program filled it (a hint). Rows the program marked as news come first.
 class ScreenNarrator {
  public:
   // Notes the screen; gives the text to speak when `speak` is set, lines
