@@ -63,7 +63,13 @@ function setField(text, caret) {
   mirrored = text;
   mirroredCaret = caret;
   if (textInput.value !== text) textInput.value = text;
-  const at = Math.min(caret, text.length);
+  // Only in the focused field: some engines focus a field whose selection
+  // is set, which would bring up an on-screen keyboard unasked.
+  if (document.activeElement === textInput) placeCaret();
+}
+
+function placeCaret() {
+  const at = Math.min(mirroredCaret, mirrored.length);
   if (textInput.selectionStart !== at || textInput.selectionEnd !== at) textInput.setSelectionRange(at, at);
 }
 
@@ -100,6 +106,7 @@ function takeFieldText() {
 function listenToTextField() {
   setField('', 0);
   onScreenChanged((change) => { if (change.what === 'field') mirrorField(change); });
+  textInput.addEventListener('focus', () => { if (!composing) placeCaret(); });
   textInput.addEventListener('compositionstart', () => { composing = true; });
   textInput.addEventListener('compositionend', () => {
     composing = false;
