@@ -151,12 +151,14 @@ TEST(ScreenReading, EditedFieldFollowsTheAnswerLine) {
   });
   l.host().Press(Key::Escape).Then(keep);  // the results window
   l.Run();
+  // clang-format off
   const std::vector<pc::EditedField> expected = {
       {false, "", 0},    {true, "", 0},     {true, "ab", 2},    {true, "abя", 3}, {true, "abя", 2},
       {true, "abя", 0},  {true, "abя", 3},  {true, "ab", 2},    {true, "ab ", 3}, {true, "", 0},
       {true, word.substr(0, word.size() - 1), static_cast<int>(word.size()) - 1},
       {true, word, static_cast<int>(word.size())},               {false, "", 0},
   };
+  // clang-format on
   ASSERT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < seen.size(); ++i) {
     EXPECT_EQ(seen[i].shown, expected[i].shown) << "step " << i;
