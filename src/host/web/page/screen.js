@@ -11,7 +11,7 @@ const BLINK_HALF_PERIOD_MS = 267;  // the cursor's, as the renderer's
 // on the page, which shows it at a whole multiple: `scale` device pixels a
 // frame pixel, drawn without smoothing.
 export const canvas = document.getElementById('screen');
-const shown = canvas.getContext('2d', { alpha: false });
+const shown = canvas.getContext('2d', { alpha: false, desynchronized: true });
 export const frameCanvas = document.createElement('canvas');
 frameCanvas.width = canvas.width;
 frameCanvas.height = canvas.height;

@@ -44,10 +44,20 @@ function lineElement(tag, text) {
   return element;
 }
 
+// Only the rows that changed are written again: a typed letter changes one.
+let shownLines = [];
+
 function showRows(rows) {
   const lines = rows.split('\n');
   if (lines.length && lines[lines.length - 1] === '') lines.pop();
-  copy.replaceChildren(...lines.map((line) => lineElement('div', line)));
+  if (lines.length !== shownLines.length || copy.children.length !== lines.length) {
+    copy.replaceChildren(...lines.map((line) => lineElement('div', line)));
+  } else {
+    lines.forEach((line, i) => {
+      if (line !== shownLines[i]) copy.children[i].replaceWith(lineElement('div', line));
+    });
+  }
+  shownLines = lines;
 }
 
 // One paragraph for all of it: screen readers take each new element of a

@@ -16,6 +16,9 @@ const scratch = document.createElement('canvas');
 const scratchContext = scratch.getContext('2d', { alpha: false });
 const textInput = document.getElementById('text-input');
 let box = null;  // the window shown, in frame pixels
+// Whether the keyboard is up, taken when the viewport or the focus changes:
+// reading the viewport's size forces a layout, too dear on every frame.
+let keyboard = false;
 
 // The field keeps the focus while keys go to the screen, keyboard or not,
 // and a pinch shrinks the visual viewport too: its height is taken at the
@@ -29,11 +32,17 @@ function keyboardUp() {
 function unzoom() {
   box = null;
   view.zoom = null;
-  document.body.classList.remove('zoomed');
+  if (document.body.classList.contains('zoomed')) document.body.classList.remove('zoomed');
 }
 
 function update() {
-  box = keyboardUp() ? cursorWindow() : null;
+  keyboard = keyboardUp();
+  follow();
+}
+
+// The window around the cursor again after the screen changed.
+function follow() {
+  box = keyboard ? cursorWindow() : null;
   if (!box) {
     unzoom();
     return;
@@ -76,12 +85,16 @@ export function followKeyboard() {
   const viewport = window.visualViewport;
   if (!viewport) return;
   viewport.addEventListener('resize', update);
+  window.addEventListener('resize', update);
   viewport.addEventListener('scroll', draw);
   textInput.addEventListener('focus', update);
-  textInput.addEventListener('blur', unzoom);
+  textInput.addEventListener('blur', () => {
+    keyboard = false;
+    unzoom();
+  });
   zoom.addEventListener('pointerdown', (event) => event.preventDefault());  // the keyboard stays up
   onScreenChanged((change) => {
-    if (change.what === 'show' || change.what === 'cursor') update();
+    if (change.what === 'show' || change.what === 'cursor') follow();
     else if (change.what === 'blink') draw();
   });
 }
