@@ -59,12 +59,7 @@ def main():
     parser.add_argument("--moves", type=int, default=20)
     args = parser.parse_args()
     title, items = dialog_bench.menu_texts()
-    programs = {"tobix": [os.path.abspath(args.binary)]}
-    if args.before:
-        programs["tobix before"] = [os.path.abspath(args.before)]
-    for also in args.also:
-        name, _, path = also.partition("=")
-        programs[name] = [os.path.abspath(path)]
+    programs = dialog_bench.tobix_builds(args.binary, args.before, args.also)
     for name in ("dialog", "whiptail"):
         command = [shutil.which(name), "--title", title, "--menu", "", "15", "70", "5"]
         for number, text in enumerate(items, 1):

@@ -163,6 +163,18 @@ def highlight_move(p, key):
     return latency, (cpu_after - cpu) * 1000, slices_after - slices, sent_bytes
 
 
+
+def tobix_builds(binary, before=None, also=()):
+    """The tobix builds to measure in the same rounds, by name: the build,
+    the one before it, and any NAME=PATH more."""
+    programs = {"tobix": [os.path.abspath(binary)]}
+    if before:
+        programs["tobix before"] = [os.path.abspath(before)]
+    for extra in also:
+        name, _, path = extra.partition("=")
+        programs[name] = [os.path.abspath(path)]
+    return programs
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("binary", nargs="?", default=os.path.join(HERE, "..", "build", "tobix"))
@@ -174,12 +186,7 @@ def main():
     parser.add_argument("--markdown", action="store_true", help="the table in Markdown")
     args = parser.parse_args()
     title, items = menu_texts()
-    programs = {"tobix": [os.path.abspath(args.binary)]}
-    if args.before:
-        programs["tobix before"] = [os.path.abspath(args.before)]
-    for also in args.also:
-        name, _, path = also.partition("=")
-        programs[name] = [os.path.abspath(path)]
+    programs = tobix_builds(args.binary, args.before, args.also)
     for name in ("dialog", "whiptail"):
         path = shutil.which(name)
         if not path:

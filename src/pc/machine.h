@@ -62,6 +62,14 @@ struct ReadingPosition {
   // What the window says when its cells spell it out in big letters
   // (code page 1125); empty otherwise.
   std::string_view said_as;
+  // The line being edited (a host mirrors it into its own text field while
+  // the cursor is on it): its row (-1: none), first column and width.
+  int field_row = -1;
+  int field_column = 0;
+  int field_width = 0;
+  // Raised each time the program fills the field itself (a hint), so that
+  // the change is read out rather than taken for typing.
+  uint32_t filled_serial = 0;
 
   bool Set() const { return row >= 0; }
 };

@@ -238,13 +238,15 @@ std::string ScreenNarrator::Follow(const Machine& machine, bool speak) {
     } else {
       const bool moved = at.row != focus_row_ || at.item != focus_item_;
       const int field_row = machine.CursorVisible() ? machine.CursorRow() : -1;
+      // The program filled the field itself: that is read, not taken for typing.
+      const bool filled = at.filled_serial != filled_serial_;
       if (moved && list) AddLine(said, ReadFocus(machine));
       for (const auto& [row, text] : reading.lines) {
         auto old = lines_.find(row);
         const std::string before = old == lines_.end() ? std::string() : old->second;
         if (before == text) continue;
         if (list && row == at.row) continue;
-        if (row == field_row && OneEditApart(before, text)) continue;
+        if (row == field_row && !filled && OneEditApart(before, text)) continue;
         AddLine(said, text);
       }
       if (moved && at.pages) AddLine(said, ReadFocus(machine));
@@ -263,6 +265,7 @@ std::string ScreenNarrator::Follow(const Machine& machine, bool speak) {
   seen_ = windows;
   focus_row_ = at.row;
   focus_item_ = at.item;
+  filled_serial_ = at.filled_serial;
   return said;
 }
 
@@ -293,5 +296,29 @@ std::string ScreenNarrator::ReadAll(const Machine& machine) {
 }
 
 void ScreenNarrator::Reset() { *this = ScreenNarrator(); }
+
+EditedField ReadEditedField(const Machine& machine) {
+  const ReadingPosition& at = machine.Reading();
+  EditedField field;
+  if (at.field_row < 0 || at.field_width <= 0 || machine.InGraphicsMode() || !machine.CursorVisible()) return field;
+  if (at.field_row >= machine.TextRows() || machine.CursorRow() != at.field_row) return field;
+  const int first = std::max(at.field_column, 0);
+  const int last = std::min(at.field_column + at.field_width - 1, kTextColumns - 1);
+  const int cursor = machine.CursorColumn();
+  if (cursor < first || cursor > last + 1) return field;
+  std::string bytes;
+  for (int column = first; column <= last; ++column) {
+    const uint8_t c = CharAt(machine, at.field_row, column);
+    bytes += static_cast<char>(c < 0x20 ? ' ' : c);
+  }
+  const size_t caret = static_cast<size_t>(cursor - first);
+  size_t end = bytes.find_last_not_of(' ');
+  end = end == std::string::npos ? 0 : end + 1;
+  bytes.resize(std::min(bytes.size(), std::max(end, caret)));
+  field.shown = true;
+  field.text = Cp1125ToUtf8(bytes);
+  field.caret = static_cast<int>(caret);
+  return field;
+}
 
 }  // namespace pc

@@ -62,7 +62,7 @@ WindowReading ReadWindow(const Machine& machine, const ScreenBox& box);
 // list's current item after it, with its place); in the same window a move
 // of the highlight reads the new item, and changed lines are read, except
 // a field that changed by one typed or erased character (the page's own
-// text field echoes those). Rows the program marked as news come first.
+// text field echoes those) unless the program filled it (a hint). Rows the program marked as news come first.
 class ScreenNarrator {
  public:
   // Notes the screen; gives the text to speak when `speak` is set, lines
@@ -92,8 +92,21 @@ class ScreenNarrator {
   std::map<int, std::string> earlier_lines_;
   int focus_row_ = -1, focus_item_ = 0;  // the reading position last spoken
   uint32_t news_serial_ = 0;
+  uint32_t filled_serial_ = 0;
   bool graphics_ = false;
 };
+
+// The line being edited, as a host's own text field mirrors it: its text
+// (UTF-8, trailing blanks dropped unless the cursor is past them) and the
+// cursor's place in it, counted in characters. Empty, at 0, when no field
+// is being edited or the cursor is not on it (a window covers it).
+struct EditedField {
+  bool shown = false;
+  std::string text;
+  int caret = 0;
+  friend bool operator==(const EditedField&, const EditedField&) = default;
+};
+EditedField ReadEditedField(const Machine& machine);
 
 // The words of the reading position's item, with its place ("2 з 5") when
 // it has one; empty when no position is set.

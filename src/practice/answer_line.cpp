@@ -1,10 +1,13 @@
 #include "practice/answer_line.h"
 
+#include <algorithm>
+
 #include "practice/results_window.h"
 #include "practice/score_counters.h"
 #include "screen/console.h"
 #include "screen/input_helpers.h"
 #include "screen/pc_services.h"
+#include "screen/reading_position.h"
 #include "screen/screen_setup.h"
 #include "shell/main_program.h"
 #include "words/dictionary_window.h"
@@ -91,6 +94,7 @@ void TakeHint() {
   const CountedString& word = CurrentWord <= WordCount ? WordList[CurrentWord].English : WordList[0].English;
   Field.edit_text = CutTo(word, kEditCapacity);
   Field.edit_column = TextEndColumn();
+  MarkFieldFilled();
   RedrawAnswerField();
   ++HintsTaken;
   SayEnglish(word.Bytes());
@@ -147,6 +151,19 @@ uint8_t CodeFromMouse(uint8_t code) {
   return code;
 }
 
+// Tells the hosts where the line being edited is, until the call returns.
+struct ReadingFieldShown {
+  ReadingFieldShown() {
+    const int column = TextWindow.left + Field.start_column - 1;
+    const int row = TextWindow.top + Field.field_row - 1;
+    SetReadingField(static_cast<uint8_t>(column), static_cast<uint8_t>(row),
+                    static_cast<uint8_t>(std::max(TextWindow.right - column + 1, 0)));
+  }
+  ~ReadingFieldShown() { SetReadingField(1, 1, 0); }
+  ReadingFieldShown(const ReadingFieldShown&) = delete;
+  ReadingFieldShown& operator=(const ReadingFieldShown&) = delete;
+};
+
 }  // namespace
 
 void ResetAnswerLineState() {
@@ -173,6 +190,7 @@ CountedString ReadAnswer(const CountedString& initial_text) {
   Field.edit_text = CutTo(initial_text, kEditCapacity);
   Field.edit_column = TextEndColumn();
   Field.text_limit = TextWindow.right - TextWindow.left - 1;  // the window's width less 2
+  const ReadingFieldShown shown;
   ShowCursor();
   ShowMouse();
   RedrawAnswerField();

@@ -46,3 +46,14 @@ inline void MarkRowsForReading(std::initializer_list<uint8_t> rows) {
     if (row >= 1 && row <= 64) reading.news_rows |= uint64_t{1} << (row - 1);
   ++reading.news_serial;
 }
+
+// The line being edited, for hosts that mirror it; width 0 when none is.
+inline void SetReadingField(uint8_t column, uint8_t row, uint8_t width) {
+  pc::ReadingPosition& reading = pc::Current().Reading();
+  reading.field_row = width > 0 ? row - 1 : -1;
+  reading.field_column = column - 1;
+  reading.field_width = width;
+}
+
+// The program, not the learner, has just filled the field.
+inline void MarkFieldFilled() { ++pc::Current().Reading().filled_serial; }

@@ -130,6 +130,44 @@ TEST(ScreenReading, PracticeQuestionsAnswersAndHints) {
   EXPECT_TRUE(heard[5].text.starts_with("Правильно:\nПідказок:\n")) << heard[5].text;
 }
 
+// The line being edited as a host mirrors it, at each step of typing, and a
+// hint that completes a word one letter short of it is read out all the same.
+TEST(ScreenReading, EditedFieldFollowsTheAnswerLine) {
+  Listened l;
+  std::vector<pc::EditedField> seen;
+  std::string word, hint_said;
+  auto keep = [&](pc::Machine& m) { seen.push_back(pc::ReadEditedField(m)); };
+  l.host().Then(keep).Press(Key::Down).Press(Key::Enter).Then(keep);
+  l.host().Type("ab").Then(keep).Type("я").Then(keep).Press(Key::Left).Then(keep).Press(Key::Home).Then(keep);
+  l.host().Press(Key::End).Then(keep).Press(Key::Backspace).Then(keep).Type(" ").Then(keep);
+  l.host().Press(Key::Enter).Then(keep);  // a wrong answer: the next question's line is empty
+  l.host().Then([&](pc::Machine& m) {
+    word = English(CurrentWord);
+    for (char c : word.substr(0, word.size() - 1)) m.PushKey(pc::Typed(static_cast<uint8_t>(c)));
+  });
+  l.host().Then(keep).Press(Key::F1, false, true).Then([&](pc::Machine& m) {
+    hint_said = l.Last();
+    keep(m);
+  });
+  l.host().Press(Key::Escape).Then(keep);  // the results window
+  l.Run();
+  // clang-format off
+  const std::vector<pc::EditedField> expected = {
+      {false, "", 0},    {true, "", 0},     {true, "ab", 2},    {true, "abя", 3}, {true, "abя", 2},
+      {true, "abя", 0},  {true, "abя", 3},  {true, "ab", 2},    {true, "ab ", 3}, {true, "", 0},
+      {true, word.substr(0, word.size() - 1), static_cast<int>(word.size()) - 1},
+      {true, word, static_cast<int>(word.size())},               {false, "", 0},
+  };
+  // clang-format on
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].shown, expected[i].shown) << "step " << i;
+    EXPECT_EQ(seen[i].text, expected[i].text) << "step " << i;
+    EXPECT_EQ(seen[i].caret, expected[i].caret) << "step " << i;
+  }
+  EXPECT_EQ(hint_said, word);
+}
+
 TEST(ScreenReading, TestQuestionAndTheBannerOfBigLettersReadAsTheirWord) {
   Listened l;
   std::vector<std::string> heard;

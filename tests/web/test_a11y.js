@@ -280,3 +280,88 @@ test('F2 reads the screen again; F4 to the controls, the picture chooser, and ba
   assert.strictEqual(await focused(), 'text-input');
   assert.deepStrictEqual(page.errors, []);
 });
+
+// The hidden field's text and caret, and the line under the screen's cursor.
+async function fieldAndLine(page) {
+  return page.evaluate(() => {
+    const f = document.getElementById('text-input');
+    const { x, y } = window.tobix.cursor;
+    return { value: f.value, start: f.selectionStart, end: f.selectionEnd, row: Math.floor(y / 16), column: x / 8,
+      cursor: window.tobix.cursor.visible };
+  });
+}
+
+// Waits until the hidden field holds text with its caret at caret, and the
+// canvas shows the same text on the cursor's row, the cursor caret cells in.
+async function waitMirrored(page, what, text, caret = [...text].length) {
+  let last;
+  try {
+    return await web.waitUntil(what, async () => {
+      last = await fieldAndLine(page);
+      if (last.value !== text || last.start !== caret || last.end !== caret) return null;
+      if (!text) return last;
+      const row = (await web.readScreen(page)).rows[last.row];
+      const from = last.column - caret;
+      return row.slice(from, from + text.length) === web.canon(text) ? last : null;
+    }, TIMEOUT);
+  } catch (error) {
+    throw new Error(`${error.message}: ${JSON.stringify(last)}`);
+  }
+}
+
+test('the hidden field holds the answer line as it is typed, for the screen reader\'s echo; a hint is said', async () => {
+  const page = await web.openPage(session, { warp: true });
+  const english = new Map(web.wordPairs().map(([en, uk]) => [uk, en]));
+  await waitSaid(page, 'the main menu', (s) => s.includes('1 з 5'));
+  await press(page, 'Tab');
+  assert.strictEqual((await fieldAndLine(page)).value, '', 'the field holds text in the menu');
+  await press(page, 'ArrowDown');
+  await waitSaid(page, 'item 2', (s) => s.includes('2 з 5'));
+  await press(page, 'Enter');
+  const QUESTION = /на англійську мову слово '([^']*)'\./;
+  let said = await waitSaid(page, 'the first question', (s) => QUESTION.test(s));
+  const start = await waitMirrored(page, 'an empty answer line', '');
+  assert.ok(start.cursor, 'no cursor on the answer line');
+
+  // Each edit, with what the line then holds and where the caret is.
+  const cdp = await page.createCDPSession();
+  const edits = [
+    ['keys', () => page.keyboard.type('ca'), 'ca', 2],
+    ['a Cyrillic letter', () => page.keyboard.type('я'), 'caя', 3],
+    ['Left', () => press(page, 'ArrowLeft'), 'caя', 2],
+    ['a letter inside', () => page.keyboard.type('t'), 'catя', 3],
+    ['End', () => press(page, 'End'), 'catя', 4],
+    ['a composition', async () => {
+      for (const text of ['d', 'do', 'dog'])
+        await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+      await cdp.send('Input.insertText', { text: 'dog' });
+    }, 'catяdog', 7],
+    ['Backspace', () => press(page, 'Backspace'), 'catяdo', 6],
+    ['Home', () => press(page, 'Home'), 'catяdo', 0],
+    ['a Backspace at the start', () => press(page, 'Backspace'), 'catяdo', 0],
+  ];
+  for (const [what, edit, text, caret] of edits) {
+    await edit();
+    await waitMirrored(page, `the line after ${what}`, text, caret);
+  }
+  await cdp.detach();
+
+  // A wrong answer: the next question's line, and the field, are empty.
+  await press(page, 'Enter');
+  said = await waitSaid(page, 'a wrong answer', (s) => s.startsWith('Помилково:'));
+  await waitMirrored(page, 'the line after a wrong answer', '');
+
+  // A hint that completes a word one letter short of it is said, as any hint.
+  const word = english.get(said.match(QUESTION)[1]);
+  await page.keyboard.type(word.slice(0, -1));
+  await waitMirrored(page, 'the word less its last letter', word.slice(0, -1));
+  await press(page, 'F1', 'Control');
+  await waitSaid(page, 'the hint', (s) => s === `${word}.`);
+  await waitMirrored(page, 'the hinted word', word);
+
+  // Out of the answer line, the field is empty again.
+  await press(page, 'Escape');
+  await waitSaid(page, 'the results', (s) => !QUESTION.test(s));
+  await waitMirrored(page, 'the results window', '');
+  assert.deepStrictEqual(page.errors, []);
+});

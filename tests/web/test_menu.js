@@ -288,9 +288,11 @@ test('the screen is laid out again when a line of the page comes, the density ch
   assert.ok(denser.whole && denser.offBlocks === 0);
   // Turned to portrait.
   await page.setViewport({ width: 768, height: 1366, deviceScaleFactor: 1 });
+  // The new viewport comes first, the layout after it (the stage's size is
+  // observed): wait for the layout made for it.
   const turned = await web.waitUntil('a portrait layout', async () => {
     const m = await page.evaluate(measureLayout);
-    return m.viewport[0] === 768 ? m : null;
+    return m.viewport[0] === 768 && m.layout.ratio === 1 && m.screen.right <= m.stage.right + 0.5 ? m : null;
   });
   assert.ok(turned.screen.width >= 760 && turned.screen.right <= turned.stage.right + 0.5, JSON.stringify(turned));
   assert.deepStrictEqual(page.errors, []);

@@ -144,7 +144,7 @@ test('a tap in the answer\'s window raises the on-screen keyboard, a tap outside
   await web.waitForFrame(page, expect(steps));
   await page.evaluate(() => {
     const field = document.getElementById('text-input');
-    field.value = '';
+    field.value = field.value.slice(0, -1);
     field.dispatchEvent(new InputEvent('input', { inputType: 'deleteContentBackward', bubbles: true }));
   });
   steps.push('Backspace');

@@ -27,6 +27,9 @@ EM_JS(void, tobix_page_ended, (int status), { Module.tobixPage.ended(status); })
 EM_JS(void, tobix_page_reading, (const char* rows, const char* said), {
   Module.tobixPage.reading(rows ? UTF8ToString(rows) : null, UTF8ToString(said));
 });
+EM_JS(void, tobix_page_field, (int shown, const char* text, int caret), {
+  Module.tobixPage.field(shown ? UTF8ToString(text) : null, caret);
+});
 // clang-format on
 
 namespace pc {
@@ -144,6 +147,11 @@ void WebHost::Present(const Machine& machine) {
 
 void WebHost::TellReading(const Machine& machine, bool speak, bool whole) {
   const std::string said = whole ? narrator_.ReadAll(machine) : narrator_.Follow(machine, speak);
+  EditedField field = ReadEditedField(machine);
+  if (field != field_) {
+    field_ = std::move(field);
+    tobix_page_field(field_.shown, field_.text.c_str(), field_.caret);
+  }
   if (!speak && !whole) return;
   std::vector<std::string> rows = ReadableRows(machine);
   const bool rows_changed = rows != read_rows_;

@@ -61,6 +61,7 @@ class WebHost : public Host {
   WebInput input_;
   ScreenNarrator narrator_;             // what the page's live region says
   std::vector<std::string> read_rows_;  // the page's text copy of the screen, as last sent
+  EditedField field_;                   // the answer line as the page's text field last mirrored it
   RgbImage frame_;                      // what the canvas shows (without the cursor)
   RgbImage next_;                       // the frame being rendered
   std::vector<uint8_t> rgba_;           // frame_ as the canvas takes it

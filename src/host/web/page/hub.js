@@ -9,7 +9,8 @@
 //   { what: 'cursor', visible, x, y, height }, { what: 'blink' } (the cursor's
 //   phase changed), { what: 'state', state } or { what: 'text', rows, said }
 //   (the screen's rows as text, null when they are as before, and what is
-//   new on it to be said).
+//   new on it to be said), { what: 'field', text, caret } (the line being
+//   edited and the cursor's place in it; text null when none is shown).
 // - addControl: a button or switch of a module in the controls area beside
 //   the screen.
 // - onIdle: told once, the first time the program waits for input without

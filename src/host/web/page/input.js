@@ -2,6 +2,7 @@
 // needed), paste, the on-screen keyboard's hidden field, the mouse and the
 // finger on the canvas, and the row of on-screen keys.
 import { clock } from './clock.js';
+import { onScreenChanged } from './hub.js';
 import { insideCursorWindow } from './answer_window.js';
 import { ended, keyDown, pointer, startAgain, typeText } from './run.js';
 import { canvas, framePoint } from './screen.js';
@@ -43,28 +44,69 @@ function listenToKeys() {
   });
 }
 
-// The on-screen keyboard types into a hidden field; a blank kept in it lets
-// a Backspace be seen even when nothing was typed. Input methods (composing
-// keyboards, predictive text, swipe typing) change the field many times for
-// one word: nothing is taken while they compose, and the committed text is
-// read from the field once the composition has ended, after the browser's
-// own handling of it (which some engines finish with one more input event).
-const KEEP = ' ';
+// The hidden field holds the text of the line being edited, its caret where
+// the cursor is, so that a screen reader echoes and reviews what is typed;
+// it is empty when no line is being edited. The on-screen keyboard types
+// into it: what it changed against the mirrored text is sent as keys, and
+// the field is put back until the program's own line comes in. Input
+// methods (composing keyboards, predictive text, swipe typing) change the
+// field many times for one word: nothing is taken while they compose, the
+// mirror waits, and the committed text is read from the field once the
+// composition has ended, after the browser's own handling of it (which some
+// engines finish with one more input event).
 let composing = false;
+let mirrored = '';  // the field's text as last set from the program
+let mirroredCaret = 0;
+let waiting = null;  // a line that came in while composing
 
-function resetField() {
-  textInput.value = KEEP;
-  textInput.setSelectionRange(KEEP.length, KEEP.length);
+function setField(text, caret) {
+  mirrored = text;
+  mirroredCaret = caret;
+  if (textInput.value !== text) textInput.value = text;
+  // Only in the focused field: some engines focus a field whose selection
+  // is set, which would bring up an on-screen keyboard unasked.
+  if (document.activeElement === textInput) placeCaret();
+}
+
+function placeCaret() {
+  const at = Math.min(mirroredCaret, mirrored.length);
+  if (textInput.selectionStart !== at || textInput.selectionEnd !== at) textInput.setSelectionRange(at, at);
+}
+
+function mirrorField(change) {
+  const text = change.text === null || change.text === undefined ? '' : change.text;
+  if (composing) {
+    waiting = { text, caret: change.caret };
+    return;
+  }
+  waiting = null;
+  setField(text, change.caret);
+}
+
+// What the learner's edit did to the mirrored text: characters erased
+// before the caret, and the text put in their place.
+function editOf(before, after) {
+  let start = 0;
+  while (start < before.length && start < after.length && before[start] === after[start]) ++start;
+  let end = 0;
+  while (end < before.length - start && end < after.length - start &&
+         before[before.length - 1 - end] === after[after.length - 1 - end]) ++end;
+  return { erased: before.length - start - end, typed: after.slice(start, after.length - end) };
 }
 
 function takeFieldText() {
-  const value = textInput.value;
-  resetField();
-  typeText(value.startsWith(KEEP) ? value.slice(KEEP.length) : value);
+  const { erased, typed } = editOf(mirrored, textInput.value);
+  const latest = waiting || { text: mirrored, caret: mirroredCaret };
+  waiting = null;
+  setField(latest.text, latest.caret);
+  for (let i = 0; i < erased; ++i) keyDown('Backspace', 'Backspace', 0);
+  if (typed) typeText(typed);
 }
 
 function listenToTextField() {
-  resetField();
+  setField('', 0);
+  onScreenChanged((change) => { if (change.what === 'field') mirrorField(change); });
+  textInput.addEventListener('focus', () => { if (!composing) placeCaret(); });
   textInput.addEventListener('compositionstart', () => { composing = true; });
   textInput.addEventListener('compositionend', () => {
     composing = false;
@@ -83,10 +125,9 @@ function listenToTextField() {
   });
   textInput.addEventListener('input', (event) => {
     if (composing || event.isComposing || event.inputType === 'insertCompositionText') return;
-    // A deletion that could not be held back: the blank is gone.
-    if (event.inputType === 'deleteContentBackward' || textInput.value.length < KEEP.length) {
+    // A deletion that could not be held back, with nothing left to erase.
+    if (event.inputType === 'deleteContentBackward' && textInput.value === mirrored) {
       keyDown('Backspace', 'Backspace', 0);
-      resetField();
       return;
     }
     takeFieldText();

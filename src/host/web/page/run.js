@@ -71,6 +71,11 @@ function pageFor(thisRun) {
     reading(rows, said) {
       if (run === thisRun) screenChanged({ what: 'text', rows, said });
     },
+    // The line being edited (null when none is shown) and the cursor's
+    // place in it.
+    field(text, caret) {
+      if (run === thisRun) screenChanged({ what: 'field', text, caret });
+    },
     fetchFile: (path) => fetchFile(thisRun.module, path),
     ended(status) {
       if (run !== thisRun) return;
