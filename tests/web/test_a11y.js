@@ -130,12 +130,6 @@ test('the live region says each step; the tree holds the window; axe finds nothi
   // Tab takes the focus to it (keys reach the program wherever it is).
   await press(page, 'Tab');
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'text-input');
-  for (const viewport of [{ width: 1280, height: 900 }, { width: 1366, height: 768 },
-    { width: 390, height: 844, deviceScaleFactor: 3 }]) {  // (a phone's touch would reload the page)
-    await page.setViewport(viewport);
-    await focusRingWhole(page, `${viewport.width}x${viewport.height}`);
-  }
-  await page.setViewport({ width: 1280, height: 900 });
   const tree = await accessibleText(page);
   for (const item of ['Головне меню', 'Знайомство зі словником, навчання.', 'Вихід із програми.'])
     assert.ok(tree.includes(item), `not in the accessibility tree: ${item}`);
@@ -364,4 +358,17 @@ test('the hidden field holds the answer line as it is typed, for the screen read
   await waitSaid(page, 'the results', (s) => !QUESTION.test(s));
   await waitMirrored(page, 'the results window', '');
   assert.deepStrictEqual(page.errors, []);
+});
+
+test('the focus ring of the screen is whole on every side, on a desktop and a phone', async () => {
+  for (const viewport of [{ width: 1280, height: 900 }, { width: 1366, height: 768 },
+    { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }]) {
+    const page = await web.openPage(session, { device: { viewport } });
+    await web.waitForText(page, 'Головне меню', TIMEOUT);
+    await press(page, 'Tab');
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'text-input');
+    await focusRingWhole(page, `${viewport.width}x${viewport.height}`);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  }
 });
