@@ -52,6 +52,54 @@ async function accessibleText(page) {
   return nodes.map((n) => [n.name && n.name.value, n.value && n.value.value].filter(Boolean).join(' ')).join('\n');
 }
 
+// The focus ring of the screen lies whole within the stage and the window
+// (the stage clips what lies outside it), and a screenshot shows its colour
+// in the middle of each of its four sides.
+async function focusRingWhole(page, what) {
+  const RING = [0xff, 0xff, 0x55];
+  // Laid out anew for the window: the same box twice, a while apart.
+  let last = null;
+  const ring = await web.waitUntil(`${what}: the screen laid out`, async () => {
+    const now = await page.evaluate(() => {
+    const screen = document.getElementById('screen');
+    const style = getComputedStyle(screen);
+    const box = screen.getBoundingClientRect();
+    const stage = document.getElementById('stage').getBoundingClientRect();
+    const reach = parseFloat(style.outlineOffset) + parseFloat(style.outlineWidth);
+    const at = (b, d) => ({ left: b.left - d, top: b.top - d, right: b.right + d, bottom: b.bottom + d });
+    return box.width > 0 && Math.abs(box.right - box.left - screen.offsetWidth) < 1 && {
+      style: style.outlineStyle, color: style.outlineColor, width: parseFloat(style.outlineWidth),
+      outer: at(box, reach), stage: at(stage, 0), view: { width: innerWidth, height: innerHeight },
+    };
+    });
+    const same = now && last && JSON.stringify(now) === JSON.stringify(last);
+    last = now;
+    return same && now;
+  }, { interval: 250 });
+  assert.strictEqual(ring.style, 'solid', what);
+  assert.strictEqual(ring.color, `rgb(${RING.join(', ')})`, what);
+  assert.ok(ring.width >= 2, `${what}: a ring ${ring.width}px wide`);
+  const { outer, view } = ring;
+  // Less than half a pixel over: the canvas lies on whole pixels, the stage may not.
+  const stage = { left: ring.stage.left - 0.5, top: ring.stage.top - 0.5,
+    right: ring.stage.right + 0.5, bottom: ring.stage.bottom + 0.5 };
+  assert.ok(outer.left >= stage.left && outer.top >= stage.top && outer.right <= stage.right &&
+    outer.bottom <= stage.bottom, `${what}: the ring ${JSON.stringify(outer)} beyond the stage ${JSON.stringify(stage)}`);
+  assert.ok(outer.left >= 0 && outer.top >= 0 && outer.right <= view.width && outer.bottom <= view.height,
+    `${what}: the ring ${JSON.stringify(outer)} beyond the window`);
+  const shot = web.decodePng(await page.screenshot());
+  const scale = shot.width / view.width;
+  const inset = ring.width / 2;
+  const middle = { x: (outer.left + outer.right) / 2, y: (outer.top + outer.bottom) / 2 };
+  const sides = { left: [outer.left + inset, middle.y], right: [outer.right - inset, middle.y],
+    top: [middle.x, outer.top + inset], bottom: [middle.x, outer.bottom - inset] };
+  for (const [side, [x, y]] of Object.entries(sides)) {
+    const i = (Math.floor(y * scale) * shot.width + Math.floor(x * scale)) * 3;
+    const pixel = [...shot.rgb.subarray(i, i + 3)];
+    assert.ok(pixel.every((v, c) => Math.abs(v - RING[c]) <= 8), `${what}: the ring's ${side} side is ${pixel}`);
+  }
+}
+
 async function press(page, key, modifier) {
   if (modifier) await page.keyboard.down(modifier);
   await page.keyboard.press(key);
@@ -310,4 +358,17 @@ test('the hidden field holds the answer line as it is typed, for the screen read
   await waitSaid(page, 'the results', (s) => !QUESTION.test(s));
   await waitMirrored(page, 'the results window', '');
   assert.deepStrictEqual(page.errors, []);
+});
+
+test('the focus ring of the screen is whole on every side, on a desktop and a phone', async () => {
+  for (const viewport of [{ width: 1280, height: 900 }, { width: 1366, height: 768 },
+    { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }]) {
+    const page = await web.openPage(session, { device: { viewport } });
+    await web.waitForText(page, 'Головне меню', TIMEOUT);
+    await press(page, 'Tab');
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'text-input');
+    await focusRingWhole(page, `${viewport.width}x${viewport.height}`);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  }
 });

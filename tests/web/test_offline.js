@@ -152,6 +152,34 @@ test('after a first visit the page works offline and with the server gone; a new
   await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#update button')]);
   const html = await page.content();
   assert.ok(html.includes('a newer build'), 'the new page is not the one served');
+
+  // Again, with the page's script late: the cached build's main.js waits
+  // until the next build's worker has taken over, so that the change of
+  // worker comes before the page listens for it. The line still shows, once.
+  const second = await cacheNames(page);
+  assert.strictEqual(second.length, 1);
+  await page.evaluate((name) => caches.open(name).then((cache) => cache.put('page/main.js', new Response(`
+    const registration = await navigator.serviceWorker.getRegistration();
+    while ((await caches.keys()).includes(${JSON.stringify(name)}) ||
+           navigator.serviceWorker.controller !== registration.active) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    window.tookOverFirst = true;
+    await import('./main.js?late');
+  `, { headers: { 'Content-Type': 'text/javascript' } }))), second[0]);
+  rebuild('a third build');
+  server = await serve(root, port);
+  await page.reload({ waitUntil: 'load' });
+  const late = await web.waitUntil('the line about the new version, the page late', () => page.evaluate(() => {
+    const update = document.getElementById('update');
+    return window.tookOverFirst && !update.hidden &&
+      { text: update.textContent, buttons: update.querySelectorAll('button').length };
+  }), { timeout: 30000 });
+  assert.match(late.text, /нову версію/);
+  assert.strictEqual(late.buttons, 1);
+  await stop();
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#update button')]);
+  assert.ok((await page.content()).includes('a third build'), 'the third build is not the one served');
   assert.deepStrictEqual(foreign, [], 'requests to other sites');
   await context.close();
 });

@@ -1,6 +1,6 @@
 # Puts the site together (cmake -P): the page, the program, the picture
 # file, the icons, and the service worker with the hash of them all in its
-# cache name. Variables: SITE PAGE_DIR PROGRAM_JS PROGRAM_WASM PICTURE_FILE
+# cache name and the page. Variables: SITE PAGE_DIR PROGRAM_JS PROGRAM_WASM PICTURE_FILE
 # ICON_DIR WEB_ICON_DIR KEY_TABLE.
 
 file(REMOVE_RECURSE ${SITE})
@@ -43,3 +43,8 @@ string(SHA256 TOBIX_SITE_HASH "${digests}")
 string(SUBSTRING ${TOBIX_SITE_HASH} 0 16 TOBIX_SITE_HASH)
 list(JOIN quoted ", " TOBIX_SITE_FILES)
 configure_file(${PAGE_DIR}/sw.js.in ${SITE}/sw.js @ONLY)
+# The page carries the same stamp (put in after hashing, so that the hash can
+# cover the page), to tell whether the worker in control is of its own build.
+file(READ ${SITE}/index.html page)
+string(CONFIGURE "${page}" page @ONLY)
+file(WRITE ${SITE}/index.html "${page}")

@@ -31,6 +31,17 @@ export function registerWorker() {
   worker.addEventListener('controllerchange', () => {
     if (hadController) announce();
   });
+  // A newer worker may have taken over while this page was still loading,
+  // before the listener above was there: its build then differs from the
+  // page's own.
+  if (hadController) {
+    const own = document.querySelector('meta[name=tobix-build]');
+    const channel = new MessageChannel();
+    channel.port1.onmessage = (event) => {
+      if (own && event.data !== own.content) announce();
+    };
+    worker.controller.postMessage({ type: 'build' }, [channel.port2]);
+  }
   // Once the main menu is complete and idle, so that the worker's own
   // fetches come after what the page needs first; then what it keeps for
   // later (the picture file).
