@@ -106,6 +106,22 @@ async function press(page, key, modifier) {
   if (modifier) await page.keyboard.up(modifier);
 }
 
+// After an answer the verdict is said, and the next question with it or in a
+// reading of its own soon after (a loaded machine may show the page between
+// the two): both, from what the region has said since the key.
+async function answered(page, key, verdictStart) {
+  const from = await page.evaluate(() => window.__said.length);
+  await press(page, key);
+  const QUESTION = /на англійську мову слово '([^']*)'\./;
+  return web.waitUntil(`the verdict ${verdictStart} and the next question`, async () => {
+    const list = await page.evaluate((n) => window.__said.slice(n), from);
+    const at = list.findIndex((s) => s.startsWith(verdictStart));
+    if (at < 0) return null;
+    const question = list.slice(at).find((s) => QUESTION.test(s));
+    return question ? { said: list[at], question } : null;
+  }, TIMEOUT);
+}
+
 test('the live region says each step; the tree holds the window; axe finds nothing', async () => {
   const page = await web.openPage(session, { warp: true });
   const english = new Map(web.wordPairs().map(([en, uk]) => [uk, en]));
@@ -154,15 +170,14 @@ test('the live region says each step; the tree holds the window; axe finds nothi
   assert.ok(marked.includes('Ctrl') && marked.includes('Esc'), JSON.stringify(marked));
 
   await page.keyboard.type(english.get(word));
-  await press(page, 'Enter');
-  said = await waitSaid(page, 'a right answer', (s) => s.startsWith('Правильно:'));
-  word = said.match(QUESTION)[1];
+  let verdict = await answered(page, 'Enter', 'Правильно:');
+  word = verdict.question.match(QUESTION)[1];
 
   await page.keyboard.type('zzz');
-  await press(page, 'Enter');
-  said = await waitSaid(page, 'a wrong answer', (s) => s.startsWith('Помилково:'));
+  verdict = await answered(page, 'Enter', 'Помилково:');
+  said = verdict.said;
   assert.ok(said.includes(`Була помилка в слові: ${word} (${english.get(word)}, а не 'zzz')`), said);
-  word = said.match(QUESTION)[1];
+  word = verdict.question.match(QUESTION)[1];
 
   await press(page, 'F1', 'Control');
   said = await waitSaid(page, 'the hint', (s) => s === `${english.get(word)}.`);
@@ -342,7 +357,7 @@ test('the hidden field holds the answer line as it is typed, for the screen read
 
   // A wrong answer: the next question's line, and the field, are empty.
   await press(page, 'Enter');
-  said = await waitSaid(page, 'a wrong answer', (s) => s.startsWith('Помилково:'));
+  said = await waitSaid(page, 'a wrong answer', (s) => s.startsWith('Помилково:') && QUESTION.test(s));
   await waitMirrored(page, 'the line after a wrong answer', '');
 
   // A hint that completes a word one letter short of it is said, as any hint.
