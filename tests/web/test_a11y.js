@@ -265,9 +265,10 @@ test('F2 reads the screen again; F4 to the controls, the picture chooser, and ba
     await press(page, 'Tab');
     assert.strictEqual(await focused(), 'ovl-file');
   }
-  // The focus is visible on the chooser's label.
-  const outline = await page.evaluate(() => getComputedStyle(document.querySelector('footer label')).outlineStyle);
-  assert.strictEqual(outline, 'solid');
+  // The focus is visible on the chooser's label, and the screen's ring is gone.
+  const outline = (selector) => page.evaluate((s) => getComputedStyle(document.querySelector(s)).outlineStyle, selector);
+  assert.strictEqual(await outline('footer label'), 'solid');
+  assert.strictEqual(await outline('#screen'), 'none', 'the screen keeps its ring with the focus elsewhere');
   // Keys now are the page's: Tab and arrows do not reach the program.
   await press(page, 'ArrowDown');
   await new Promise((resolve) => setTimeout(resolve, 200));
@@ -280,6 +281,7 @@ test('F2 reads the screen again; F4 to the controls, the picture chooser, and ba
 
   await press(page, 'Escape');
   assert.strictEqual(await focused(), 'text-input');
+  assert.strictEqual(await outline('#screen'), 'solid', 'the screen has the focus back without its ring');
   await press(page, 'ArrowDown');
   await waitSaid(page, 'the screen has the keys again', (s) => s.includes('2 з 5'));
   // F4 there and back again.
