@@ -22,6 +22,9 @@ let scale = 1;
 
 let frame = null;       // the program's frame: its memory, where in it, its size
 let cursor = null;      // the drawn cursor: where, its colour, its cell's dark phase
+// The frame's pixels as an image, made again only when the program's memory
+// or the frame's place or size in it has changed.
+let image = null;
 let blinkTimer = null;
 
 // A new run: the old run's frame and cursor are gone with its memory.
@@ -29,6 +32,7 @@ export function reset() {
   stopBlink();
   frame = null;
   cursor = null;
+  image = null;
 }
 
 export function stopBlink() {
@@ -37,8 +41,13 @@ export function stopBlink() {
 }
 
 function frameImage() {
-  const bytes = new Uint8ClampedArray(frame.heap.buffer, frame.pointer, frame.width * frame.height * 4);
-  return new ImageData(bytes, frame.width, frame.height);
+  const { heap, pointer, width, height } = frame;
+  if (!image || image.buffer !== heap.buffer || image.pointer !== pointer || image.data.width !== width ||
+      image.data.height !== height) {
+    const bytes = new Uint8ClampedArray(heap.buffer, pointer, width * height * 4);
+    image = { buffer: heap.buffer, pointer, data: new ImageData(bytes, width, height) };
+  }
+  return image.data;
 }
 
 // The frame's rectangle onto the page's canvas.

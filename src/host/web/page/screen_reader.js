@@ -63,20 +63,9 @@ function showRows(rows) {
 // One paragraph for all of it: screen readers take each new element of a
 // live region as news of its own, in no certain order. Lines without their
 // own stop get one, so that speech pauses between them.
-// Text without English words goes into the paragraph's one text node where
-// there is one, which the browser lays out again more cheaply than a new
-// paragraph; the same words again get a new paragraph, so that they are
-// news again.
 function announce(said) {
   if (!said) return;
   const text = said.split('\n').map((line) => (/[.:!?,;]$/.test(line) ? line : line + '.')).join(' ');
-  const paragraph = live.firstChild;
-  const plain = paragraph && live.childNodes.length === 1 && paragraph.childNodes.length === 1 &&
-    paragraph.firstChild.nodeType === Node.TEXT_NODE;
-  if (plain && text.search(ENGLISH) < 0 && paragraph.firstChild.data !== text) {
-    paragraph.firstChild.data = text;
-    return;
-  }
   live.replaceChildren(lineElement('p', text));
 }
 
