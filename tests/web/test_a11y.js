@@ -112,7 +112,7 @@ async function press(page, key, modifier) {
 async function answered(page, key, verdictStart) {
   const from = await page.evaluate(() => window.__said.length);
   await press(page, key);
-  const QUESTION = /на англійську мову слово '([^']*)'\./;
+  const QUESTION = /на англійську мову слово '(.*?)'\./;
   return web.waitUntil(`the verdict ${verdictStart} and the next question`, async () => {
     const list = await page.evaluate((n) => window.__said.slice(n), from);
     const at = list.findIndex((s) => s.startsWith(verdictStart));
@@ -156,7 +156,7 @@ test('the live region says each step; the tree holds the window; axe finds nothi
 
   // Practice: the question, a right, a wrong and a hinted answer.
   await press(page, 'Enter');
-  const QUESTION = /на англійську мову слово '([^']*)'\./;
+  const QUESTION = /на англійську мову слово '(.*?)'\./;
   said = await waitSaid(page, 'the first question', (s) => QUESTION.test(s));
   assert.match(said, /^Практика\. /);
   await violations(page, 'practice');
@@ -210,7 +210,7 @@ test('the live region says each step; the tree holds the window; axe finds nothi
   const answers = [];
   for (let n = 0; n < 168; n++) answers.push('x', 'Enter');
   await web.sendKeys(page, answers);
-  const CHOICE = /Слово '([^']*)' перекладається як:/;
+  const CHOICE = /Слово '(.*?)' перекладається як:/;
   said = await waitSaid(page, 'the choice phase', (s) => CHOICE.test(s));
   assert.match(said, /, 1 з 11\. /);
   assert.ok(said.includes('Enter — вибрати'), said);
@@ -329,7 +329,7 @@ test('the hidden field holds the answer line as it is typed, for the screen read
   await press(page, 'ArrowDown');
   await waitSaid(page, 'item 2', (s) => s.includes('2 з 5'));
   await press(page, 'Enter');
-  const QUESTION = /на англійську мову слово '([^']*)'\./;
+  const QUESTION = /на англійську мову слово '(.*?)'\./;
   let said = await waitSaid(page, 'the first question', (s) => QUESTION.test(s));
   const start = await waitMirrored(page, 'an empty answer line', '');
   assert.ok(start.cursor, 'no cursor on the answer line');
