@@ -7,6 +7,8 @@ set(TOBIX_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the site is put 
 set(TOBIX_PICTURE_FILE "" CACHE FILEPATH "The picture file (tobix.ovl) of the main build")
 set(TOBIX_ICON_DIR "" CACHE PATH "The icons of the main build (SIZE/tobix.png)")
 set(TOBIX_WEB_ICON_DIR "" CACHE PATH "The icons in the sizes web app manifests want (SIZE/tobix.png)")
+set(TOBIX_WEB_TERSER "${EMSCRIPTEN_ROOT_PATH}/third_party/terser" CACHE PATH "The terser that minifies the site's scripts")
+set(TOBIX_WEB_NODE_PATH "/usr/share/nodejs" CACHE PATH "Where Node finds acorn")
 
 set(TOBIX_WEB_DIR ${PROJECT_SOURCE_DIR}/src/host/web)
 add_library(tobix_host_web STATIC
@@ -57,11 +59,13 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND}
     -DSITE=${TOBIX_WEB_SITE} -DPAGE_DIR=${TOBIX_WEB_DIR}
     -DPROGRAM_JS=$<TARGET_FILE:tobix> -DPROGRAM_WASM=$<TARGET_FILE_DIR:tobix>/tobix.wasm
-    -DKEY_TABLE=${TOBIX_WEB_KEY_TABLE}
+    -DKEY_TABLE=${TOBIX_WEB_KEY_TABLE} -DNODE=${TOBIX_WEB_NODE} -DTERSER=${TOBIX_WEB_TERSER}
+    -DNODE_PATH=${TOBIX_WEB_NODE_PATH}
     -DPICTURE_FILE=${TOBIX_PICTURE_FILE} -DICON_DIR=${TOBIX_ICON_DIR} -DWEB_ICON_DIR=${TOBIX_WEB_ICON_DIR}
     -P ${TOBIX_WEB_DIR}/make_site.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${TOBIX_WEB_STAMP}
-  DEPENDS tobix ${TOBIX_WEB_KEY_TABLE} ${TOBIX_WEB_PAGE_FILES} ${TOBIX_WEB_DIR}/make_site.cmake ${TOBIX_PICTURE_FILE}
+  DEPENDS tobix ${TOBIX_WEB_KEY_TABLE} ${TOBIX_WEB_PAGE_FILES} ${TOBIX_WEB_DIR}/make_site.cmake
+    ${TOBIX_WEB_DIR}/minify.js ${TOBIX_PICTURE_FILE}
     ${TOBIX_ICON_DIR}/256/tobix.png ${TOBIX_WEB_ICON_DIR}/512/tobix.png
   COMMENT "Putting the site together in ${TOBIX_WEB_SITE}"
   VERBATIM)
