@@ -31,9 +31,10 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zlib
+
+import x_proxy
 
 SKIP = 77
 FRAME_WIDTH, FRAME_HEIGHT = 640, 400
@@ -556,7 +557,7 @@ def check_silent_x_server(program, workdir):
         os.unlink(path)
 
 
-class LateEventsProxy:
+class LateEventsProxy(x_proxy.XProxy):
     """A way to the X server that hands it each client's SendEvent
     requests to a window of a client (not a root) LATE_SECONDS late, and
     all the client sends after them in order: as a loaded server may
@@ -566,88 +567,14 @@ class LateEventsProxy:
     CLIENT_WINDOWS = 0x200000  # the first client's resource ids; the server's own are below
 
     def __init__(self, display):
-        self.target = f"/tmp/.X11-unix/X{display.lstrip(':')}"
-        self.server = socket.socket(socket.AF_UNIX)
-        for number in range(250, 350):
-            self.path = f"/tmp/.X11-unix/X{number}"
-            try:
-                self.server.bind(self.path)
-                break
-            except OSError:
-                continue
-        else:
-            fail("no free display number for the proxy")
-        self.display = f":{number}"
         self.late = 0
-        self.server.listen(16)
-        threading.Thread(target=self.accept, daemon=True).start()
+        super().__init__(display, on_request=self.hold_send_event)
 
-    def accept(self):
-        while True:
-            try:
-                client, _ = self.server.accept()
-            except OSError:
-                return
-            upstream = socket.socket(socket.AF_UNIX)
-            upstream.connect(self.target)
-            threading.Thread(target=self.relay, args=(upstream, client), daemon=True).start()
-            threading.Thread(target=self.requests, args=(client, upstream), daemon=True).start()
-
-    @staticmethod
-    def relay(source, sink):
-        try:
-            while data := source.recv(65536):
-                sink.sendall(data)
-        except OSError:
-            pass
-        for end in (source, sink):
-            try:
-                end.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-
-    def requests(self, client, upstream):
-        """The client's bytes, cut into the connection set-up and requests."""
-        buffer = b""
-
-        def take(count):
-            nonlocal buffer
-            while len(buffer) < count:
-                data = client.recv(65536)
-                if not data:
-                    raise EOFError
-                buffer += data
-            piece, buffer = buffer[:count], buffer[count:]
-            return piece
-
-        try:
-            setup = take(12)
-            order = "<" if setup[0:1] == b"l" else ">"
-            name_length, data_length = struct.unpack(order + "HH", setup[6:10])
-            upstream.sendall(setup + take((name_length + 3) // 4 * 4 + (data_length + 3) // 4 * 4))
-            while True:
-                header = take(4)
-                length = struct.unpack(order + "H", header[2:4])[0]
-                if length == 0:  # BIG-REQUESTS: the length follows
-                    extended = take(4)
-                    body = extended + take(struct.unpack(order + "I", extended)[0] * 4 - 8)
-                else:
-                    body = take(length * 4 - 4)
-                if header[0] == 25 and struct.unpack(order + "I", body[:4])[0] >= self.CLIENT_WINDOWS:
-                    self.late += 1
-                    time.sleep(self.LATE_SECONDS)
-                upstream.sendall(header + body)
-        except (EOFError, OSError):
-            pass
-        for end in (client, upstream):
-            try:
-                end.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-
-    def close(self):
-        self.server.close()
-        os.unlink(self.path)
+    def hold_send_event(self, _when, request):
+        if request.code != x_proxy.SEND_EVENT or (request.field("I", 4) or 0) < self.CLIENT_WINDOWS:
+            return 0
+        self.late += 1
+        return self.LATE_SECONDS
 
 
 def check_close_with_late_events(session):

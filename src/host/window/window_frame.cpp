@@ -13,6 +13,10 @@ namespace {
 bool CursorLit(uint64_t time_ms) { return (time_ms / kCursorBlinkHalfPeriodMs) % 2 == 0; }
 bool TextLit(uint64_t time_ms) { return (time_ms / kTextBlinkHalfPeriodMs) % 2 == 0; }
 
+// Changed cells of a row this close are sent as one rectangle: a gap so
+// short costs less than another request.
+constexpr int kJoinedGapCells = 2;
+
 }  // namespace
 
 void FrameTracker::Remember(const Machine& machine, uint64_t time_ms) {
@@ -61,11 +65,8 @@ const std::vector<FrameRect>& FrameTracker::Update(const Machine& machine, uint6
   // blink phase turned, and the cursor's old and new cells.
   const bool phase_turned = blinking_ && TextLit(time_ms) != text_phase_on_;
   text_phase_on_ = TextLit(time_ms);
-  std::vector<int> first(static_cast<size_t>(rows_), kTextColumns), last(static_cast<size_t>(rows_), -1);
-  auto mark = [&](int row, int column) {
-    first[static_cast<size_t>(row)] = std::min(first[static_cast<size_t>(row)], column);
-    last[static_cast<size_t>(row)] = std::max(last[static_cast<size_t>(row)], column);
-  };
+  std::vector<uint8_t> marked(static_cast<size_t>(rows_) * kTextColumns, 0);
+  auto mark = [&](int row, int column) { marked[static_cast<size_t>(row) * kTextColumns + column] = 1; };
   for (int row = 0; row < rows_; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       uint16_t& remembered = cells_[static_cast<size_t>(row) * kTextColumns + column];
@@ -79,11 +80,22 @@ const std::vector<FrameRect>& FrameTracker::Update(const Machine& machine, uint6
     if (cursor.drawn) mark(cursor.row, cursor.column);
     cursor_ = cursor;
   }
+  // A window's frame changes at both its sides: the cells between are not
+  // drawn and sent again.
   for (int row = 0; row < rows_; ++row) {
-    const int from = first[static_cast<size_t>(row)], to = last[static_cast<size_t>(row)];
-    if (to < from) continue;
-    RenderCells(machine, time_ms, frame_, row, from, to + 1);
-    changed_.push_back({from * kCellWidth, row * kCellHeight, (to + 1 - from) * kCellWidth, kCellHeight});
+    const uint8_t* line = marked.data() + static_cast<size_t>(row) * kTextColumns;
+    for (int column = 0; column < kTextColumns;) {
+      if (!line[column]) {
+        ++column;
+        continue;
+      }
+      int last = column;
+      for (int next = column + 1; next < kTextColumns && next <= last + 1 + kJoinedGapCells; ++next)
+        if (line[next]) last = next;
+      RenderCells(machine, time_ms, frame_, row, column, last + 1);
+      changed_.push_back({column * kCellWidth, row * kCellHeight, (last + 1 - column) * kCellWidth, kCellHeight});
+      column = last + 1;
+    }
   }
   return changed_;
 }
@@ -108,6 +120,17 @@ FrameRect ScaleFrameRect(const RgbImage& frame, const FrameRect& rect, const Pla
            static_cast<uint32_t>(rgb[1] >> format.green_loss) << format.green_shift |
            static_cast<uint32_t>(rgb[2] >> format.blue_loss) << format.blue_shift | format.alpha_mask;
   };
+  // The same for every row: the frame columns [x0, x1) falls on, and how many
+  // window pixels each takes, so that a frame pixel is packed once however
+  // large the scale.
+  const int source_x0 = static_cast<int>(static_cast<int64_t>(x0) * frame.width / place.width);
+  const int source_x1 = static_cast<int>(static_cast<int64_t>(x1 - 1) * frame.width / place.width) + 1;
+  std::vector<int> widths(static_cast<size_t>(source_x1 - source_x0));
+  for (int sx = source_x0; sx < source_x1; ++sx) {
+    const int from = std::max(first_covering(sx, place.width, frame.width), x0);
+    const int to = std::min(first_covering(sx + 1, place.width, frame.width), x1);
+    widths[static_cast<size_t>(sx - source_x0)] = std::max(to - from, 0);
+  }
   const int bytes = format.bytes_per_pixel;
   const size_t row_bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bytes);
   const uint8_t* previous_line = nullptr;
@@ -122,20 +145,24 @@ FrameRect ScaleFrameRect(const RgbImage& frame, const FrameRect& rect, const Pla
     }
     const uint8_t* source = frame.pixels.data() + static_cast<size_t>(source_y) * static_cast<size_t>(frame.width) * 3;
     uint8_t* out = line;
-    for (int x = x0; x < x1; ++x, out += bytes) {
-      const int source_x = static_cast<int>(static_cast<int64_t>(x) * frame.width / place.width);
-      const uint32_t value = map(source + static_cast<size_t>(source_x) * 3);
+    for (int sx = source_x0; sx < source_x1; ++sx) {
+      const uint32_t value = map(source + static_cast<size_t>(sx) * 3);
+      const int count = widths[static_cast<size_t>(sx - source_x0)];
       switch (bytes) {
-        case 4: std::memcpy(out, &value, 4); break;
+        case 4:
+          for (int i = 0; i < count; ++i, out += 4) std::memcpy(out, &value, 4);
+          break;
         case 2: {
           const uint16_t narrow = static_cast<uint16_t>(value);
-          std::memcpy(out, &narrow, 2);
+          for (int i = 0; i < count; ++i, out += 2) std::memcpy(out, &narrow, 2);
           break;
         }
         default:  // 3 bytes, in the machine's byte order
-          for (int b = 0; b < bytes; ++b) {
-            if constexpr (std::endian::native == std::endian::little) out[b] = static_cast<uint8_t>(value >> (8 * b));
-            else out[b] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - b)));
+          for (int i = 0; i < count; ++i, out += bytes) {
+            for (int b = 0; b < bytes; ++b) {
+              if constexpr (std::endian::native == std::endian::little) out[b] = static_cast<uint8_t>(value >> (8 * b));
+              else out[b] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - b)));
+            }
           }
           break;
       }
