@@ -8,9 +8,11 @@ as PNG files on Print Screen when TOBIX_SCREENSHOT is set. Resizes the window
 to check the whole-multiple scaling with bars, moves the pointer to check
 the text pointer's cell, clicks menu items as xdotool does (press and
 release at once), resizes the window far beyond the screen to see the
-program's memory stay bounded, measures the program's CPU while it waits
-at practice's answer line with the cursor blinking, and closes the window
-as a desktop does (WM_DELETE_WINDOW) to see the program end with status 0,
+program's memory stay bounded, covers the window with another and takes
+it away to see what was hidden drawn again, measures the program's CPU and
+wake-ups while it waits at practice's answer line with the cursor
+blinking, and closes the window as a desktop does (WM_DELETE_WINDOW) to
+see the program end with status 0,
 also through a proxy that hands the X server the events sent to the
 program's window late (as a loaded server may take them after the window is
 gone), and ends it with SIGTERM and SIGINT. Before that, an X server that takes
@@ -45,6 +47,8 @@ HUGE = 10000                      # a window size far beyond the screen
 MEMORY_LIMIT_KB = 64 * 1024       # peak memory the program may reach even so
 IDLE_SECONDS = 10
 IDLE_CPU_LIMIT = 0.3              # per cent of a core at the answer line
+BLINK_CHANGE_S = 0.267            # the cursor's blink: a change this often
+WAKEUPS_PER_CHANGE_LIMIT = 1.5    # one is the timer's; two when each change waits for the X server
 
 
 def skip(why):
@@ -195,6 +199,13 @@ def cpu_seconds(pid):
         return int(schedstat.read().split()[0]) / 1e9
 
 
+def wakeups(pid):
+    """Times the program's main thread was put on a CPU so far
+    (/proc/PID/task/PID/schedstat)."""
+    with open(f"/proc/{pid}/task/{pid}/schedstat") as schedstat:
+        return int(schedstat.read().split()[2])
+
+
 def differing_cells(a, b):
     """The text cells (column, row) in which two frames differ."""
     cells = set()
@@ -207,6 +218,27 @@ def differing_cells(a, b):
 
 
 # --- The X server and the program.
+
+def xlib():
+    """The calls of libX11 the tests make, typed for ctypes."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
 
 class Session:
     def __init__(self, program, workdir):
@@ -303,16 +335,26 @@ class Session:
         window = read_xwd(dump)
         return frame, window
 
+    def cover(self, x, y, width, height, seconds=0.3):
+        """Another window over part of the screen for a while, then gone:
+        the windows under it are sent Expose for what it hid. Its colour
+        (magenta) is not one the frame has."""
+        x11 = xlib()
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            fail("cannot connect to the X server to cover the window")
+        root = x11.XDefaultRootWindow(display)
+        cover = x11.XCreateSimpleWindow(display, root, x, y, width, height, 0, 0, 0xFF00FF)
+        x11.XMapRaised(display, cover)
+        x11.XSync(display, 0)
+        time.sleep(seconds)
+        x11.XDestroyWindow(display, cover)
+        x11.XSync(display, 0)
+        x11.XCloseDisplay(display)
+
     def close_window(self):
         """WM_DELETE_WINDOW, as a window manager sends for the close button."""
-        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XInternAtom.restype = ctypes.c_ulong
-        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-        x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x11 = xlib()
 
         class ClientMessage(ctypes.Structure):
             _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
@@ -413,6 +455,7 @@ def run(session):
 
     check_clicks(session, left, top, scale)
     check_huge_window(session)
+    check_expose(session)
     check_idle_at_answer_line(session)
 
     session.close_window()
@@ -489,6 +532,23 @@ def check_huge_window(session):
     frame, window = session.shot("after a huge resize")
     compare_window_with_frame(window, frame, "after a huge resize")
     print(f"ok: resized to {HUGE}x{HUGE}, the window is {width}x{height} and peak memory {peak} kB")
+
+
+def check_expose(session):
+    """What another window hid is drawn again when it goes: a part of the
+    frame, the bars, all of the window. The window is at the screen's
+    corner (check_huge_window), at the screen's size."""
+    width, height = session.window_size()
+    cases = [
+        ("a part of the frame", 500, 300, 400, 250),
+        ("a bar and the frame's edge", 0, 0, 300, 200),
+        ("all of the window", 0, 0, width, height),
+    ]
+    for what, x, y, w, h in cases:
+        session.cover(x, y, w, h)
+        session.settle()
+        frame, window = session.shot(f"uncovered: {what}")
+        compare_window_with_frame(window, frame, f"uncovered: {what}")
 
 
 def check_silent_x_server(program, workdir):
@@ -661,16 +721,25 @@ def check_idle_at_answer_line(session):
         fail(f"practice is not at its answer line: the cells {sorted(changed)} changed over a blink")
     pid = session.tobix.pid
     start_cpu, start = cpu_seconds(pid), time.monotonic()
+    start_wakeups = wakeups(pid)
     xvfb_start = cpu_seconds(session.xvfb.pid)
     time.sleep(IDLE_SECONDS)
     used = cpu_seconds(pid) - start_cpu
     elapsed = time.monotonic() - start
+    woken = wakeups(pid) - start_wakeups
     xvfb_used = cpu_seconds(session.xvfb.pid) - xvfb_start
     share = 100 * used / elapsed
     if share >= IDLE_CPU_LIMIT:
         fail(f"at the answer line the program used {share:.3f} % of a core over {elapsed:.1f} s")
     print(f"ok: at the answer line the program used {share:.3f} % of a core over {elapsed:.1f} s "
           f"(the X server {100 * xvfb_used / elapsed:.3f} %)")
+    # One wake-up a blink change: the timer's. Showing the change waits for
+    # no answer from the X server, which would wake the program again.
+    per_change = woken / (elapsed / BLINK_CHANGE_S)
+    if per_change > WAKEUPS_PER_CHANGE_LIMIT:
+        fail(f"at the answer line the program's thread woke {per_change:.2f} times a blink change "
+             f"({woken} in {elapsed:.1f} s)")
+    print(f"ok: at the answer line the program's thread woke {per_change:.2f} times a blink change")
 
 
 if __name__ == "__main__":
