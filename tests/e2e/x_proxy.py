@@ -9,8 +9,8 @@ events and errors, and hands them to callbacks with the time
 
   * on_request(when, message): a request (message.code its opcode,
     message.minor the byte after it, message.length its bytes,
-    message.quiet how long the client had sent nothing before the bytes
-    its head ended in, message.head its first HEAD bytes or fewer for a
+    message.quiet how long the proxy had waited for the client's bytes its
+    head came in (0 when it was not the first request in them), message.head its first HEAD bytes or fewer for a
     shorter request, with the length laid out as in a request of normal
     size: BIG-REQUESTS' extended length taken out, so that its fields
     stand where the protocol names them). It may return seconds to hold
@@ -67,7 +67,7 @@ class Message:
     def __init__(self, connection, code, minor, head, order, length=32, quiet=None):
         self.connection, self.code, self.minor, self.head, self.order = connection, code, minor, head, order
         self.length = length  # bytes, the whole request's
-        self.quiet = quiet    # seconds the client had sent nothing before its head came (None: the first bytes)
+        self.quiet = quiet    # seconds the proxy waited for the bytes its head came in (None: the first)
 
     def field(self, kind, offset):
         """One field of the head: a struct format letter at a byte offset
@@ -238,11 +238,17 @@ class XProxy:
 
     def _requests(self, client, upstream, number, order):
         requests = _Requests(order)
-        previous = None
+        first = True
         try:
-            while data := client.recv(65536):
+            while True:
+                # How long the client left the proxy waiting: not the time
+                # the proxy itself took to pass on what came before.
+                asked = time.perf_counter()
+                data = client.recv(65536)
+                if not data:
+                    break
                 when = time.perf_counter()
-                quiet, previous = (None if previous is None else when - previous), when
+                quiet, first = (None if first else when - asked), False
                 sent = 0
                 for index, (offset, opcode, minor, head, length) in enumerate(requests.feed(data)):
                     # Only a request the chunk begins with came after a pause.

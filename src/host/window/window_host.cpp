@@ -50,7 +50,9 @@ void SetHints() {
 
 // Where SDL can give the window's own pixels (X11: shared memory that the
 // server reads), those are used as they are rather than through a texture
-// of the window's size that is drawn whole for every change.
+// of the window's size that is drawn whole for every change. (On X11 the
+// host sends pixels of its own, x11_present.h; SDL's serve a visual those
+// cannot be written in.)
 void PreferWindowPixels() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
