@@ -145,10 +145,11 @@ bool WindowAvailable(std::string* reason) {
 
 struct WindowHost::Sdl {
   SDL_Window* window = nullptr;
-  std::optional<EventWait> events;    // made with the window, whose connection it waits on
-  std::unique_ptr<X11Present> x11;    // on X11, the window's pixels, shown without SDL's surface
-  bool needs_redraw = true;           // the window lost what it showed (exposed, resized)
-  int max_width = 0, max_height = 0;  // the desktop: all displays together
+  std::optional<EventWait> events;        // made with the window, whose connection it waits on
+  std::unique_ptr<X11Present> x11;        // on X11, the window's pixels, shown without SDL's surface
+  bool needs_redraw = true;               // the window lost what it showed (exposed, resized)
+  int shown_width = 0, shown_height = 0;  // the frame's size as last drawn: another places it anew
+  int max_width = 0, max_height = 0;      // the desktop: all displays together
 
   bool audio_tried = false;
   SDL_AudioDeviceID audio = 0;
@@ -273,6 +274,7 @@ void WindowHost::Show(const std::vector<FrameRect>& changed) {
   const RgbImage& frame = frame_.Frame();
   if (frame.width == 0) return;  // nothing rendered yet
   if (!sdl.needs_redraw && changed.empty()) return;
+  if (frame.width != sdl.shown_width || frame.height != sdl.shown_height) sdl.needs_redraw = true;
   if (sdl.x11) {
     int width = 0, height = 0;
     SDL_GetWindowSizeInPixels(sdl.window, &width, &height);
@@ -285,6 +287,8 @@ void WindowHost::Show(const std::vector<FrameRect>& changed) {
     x11.Resize(width, height);
     x11.Send(DrawFrame(frame, changed, whole, x11.format(), x11.pixels(), x11.pitch(), width, height));
     sdl.needs_redraw = false;
+    sdl.shown_width = frame.width;
+    sdl.shown_height = frame.height;
     return;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
@@ -304,6 +308,8 @@ void WindowHost::Show(const std::vector<FrameRect>& changed) {
       whole ? SDL_UpdateWindowSurface(sdl.window)
             : (sent.empty() ? 0 : SDL_UpdateWindowSurfaceRects(sdl.window, sent.data(), static_cast<int>(sent.size())));
   sdl.needs_redraw = result != 0;  // a surface gone stale (resized) is drawn whole next time
+  sdl.shown_width = frame.width;
+  sdl.shown_height = frame.height;
 }
 
 void WindowHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
