@@ -19,9 +19,13 @@
 
 namespace {
 
-class WindowHostOffscreen : public OnVirtualPc {
+class WindowHostOffscreen : public ::testing::Test {
  protected:
+  virtual pc::MachineConfig Config() const { return {}; }
+  pc::Machine& machine() { return *pc_->machine; }
+
   void SetUp() override {
+    pc_ = std::make_unique<VirtualPc>(Config());
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver) saved_driver_ = driver;
     had_driver_ = driver != nullptr;
@@ -84,6 +88,7 @@ class WindowHostOffscreen : public OnVirtualPc {
     machine().PokeText(offset + 1, attribute);
   }
 
+  std::unique_ptr<VirtualPc> pc_;
   std::unique_ptr<pc::WindowHost> host_;
   std::string saved_driver_;
   bool had_driver_ = false;
@@ -120,6 +125,44 @@ TEST_F(WindowHostOffscreen, TheSurfaceShowsTheFrameThroughChangesAndAfterAnExpos
   host_->Wait(machine(), pc::WaitReason::Delay, 5);
   {
     SCOPED_TRACE("after an expose");
+    ExpectWindowShowsFrame();
+  }
+}
+
+// A 50-row text screen is twice as tall as the picture mode's frame: going
+// over to it and back, the window places the frame anew and blacks the bars.
+class WindowHostOffscreen50Rows : public WindowHostOffscreen {
+ protected:
+  pc::MachineConfig Config() const override {
+    pc::MachineConfig config;
+    config.start_rows = 50;
+    config.text_mode_rows = 50;
+    return config;
+  }
+};
+
+TEST_F(WindowHostOffscreen50Rows, AFrameOfAnotherSizeIsPlacedAnewWithBlackBars) {
+  for (int row = 0; row < 50; ++row)
+    for (int column = 0; column < 80; ++column) Put(column, row, 0xDB, 0x1E);  // full blocks: no black left
+  host_->Present(machine());
+  {
+    SCOPED_TRACE("50 rows of text");
+    ExpectWindowShowsFrame();
+  }
+  machine().SetVideoMode(0x13);
+  uint8_t* picture = machine().GraphicsMemory();
+  for (int i = 0; i < 64000; ++i) picture[i] = static_cast<uint8_t>(i % 250 + 1);
+  host_->Present(machine());
+  {
+    SCOPED_TRACE("the picture mode's smaller frame");
+    ExpectWindowShowsFrame();
+  }
+  machine().SetVideoMode(0x03);
+  for (int row = 0; row < 50; ++row)
+    for (int column = 0; column < 80; ++column) Put(column, row, 0xDB, 0x2E);
+  host_->Present(machine());
+  {
+    SCOPED_TRACE("back to 50 rows");
     ExpectWindowShowsFrame();
   }
 }
