@@ -238,6 +238,8 @@ class Model:
                 self.cursor_shown = final == "h"
         elif final in "tsrhl":
             pass  # window title stack, XTSAVE/XTRESTORE, other modes
+        elif final in "mu" and marker in "><=":
+            pass  # key reporting modes (modifyOtherKeys, the kitty protocol)
         else:
             self.unknown.add("CSI %s%s%s" % (marker, parameters, final))
 

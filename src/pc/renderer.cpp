@@ -127,6 +127,114 @@ RgbImage RenderScreen(const Machine& machine, uint64_t time_ms) {
   return image;
 }
 
+FrameRect BoundingRect(const std::vector<FrameRect>& rects) {
+  FrameRect box;
+  bool any = false;
+  for (const FrameRect& rect : rects) {
+    if (rect.Empty()) continue;
+    if (!any) {
+      box = rect;
+      any = true;
+      continue;
+    }
+    const int right = std::max(box.x + box.width, rect.x + rect.width);
+    const int bottom = std::max(box.y + box.height, rect.y + rect.height);
+    box.x = std::min(box.x, rect.x);
+    box.y = std::min(box.y, rect.y);
+    box.width = right - box.x;
+    box.height = bottom - box.y;
+  }
+  return box;
+}
+
+bool Overlap(const FrameRect& a, const FrameRect& b) {
+  return !a.Empty() && !b.Empty() && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+         b.y < a.y + a.height;
+}
+
+void FrameTracker::Remember(const Machine& machine, uint64_t time_ms) {
+  graphics_ = machine.InGraphicsMode();
+  rows_ = machine.TextRows();
+  blinking_ = machine.Blinking();
+  text_phase_on_ = TextPhaseOn(time_ms);
+  font_ = machine.Font();
+  dac_ = machine.Dac();
+  if (graphics_) {
+    graphics_pixels_.assign(machine.Graphics().begin(), machine.Graphics().end());
+    cells_.clear();
+    cursor_ = {};
+    return;
+  }
+  graphics_pixels_.clear();
+  cells_.resize(static_cast<size_t>(rows_) * kTextColumns);
+  for (int row = 0; row < rows_; ++row)
+    for (int column = 0; column < kTextColumns; ++column)
+      cells_[static_cast<size_t>(row) * kTextColumns + column] = machine.DisplayedCell(row, column);
+}
+
+const std::vector<FrameRect>& FrameTracker::Update(const Machine& machine, uint64_t time_ms) {
+  changed_.clear();
+  const bool graphics = machine.InGraphicsMode();
+  Cursor cursor;
+  if (!graphics && machine.CursorVisible() && machine.CursorRow() < machine.TextRows() &&
+      machine.CursorColumn() < kTextColumns && CursorPhaseOn(time_ms))
+    cursor = {true, machine.CursorRow(), machine.CursorColumn(), machine.CursorShape()};
+
+  const bool whole =
+      !drawn_ || graphics != graphics_ || machine.TextRows() != rows_ || machine.Blinking() != blinking_ ||
+      machine.Dac() != dac_ || machine.Font() != font_ ||
+      (graphics && !std::equal(graphics_pixels_.begin(), graphics_pixels_.end(), machine.Graphics().begin()));
+  if (whole) {
+    RenderScreen(machine, time_ms, frame_);
+    Remember(machine, time_ms);
+    cursor_ = cursor;
+    drawn_ = true;
+    changed_.push_back({0, 0, frame_.width, frame_.height});
+    return changed_;
+  }
+  if (graphics) return changed_;
+
+  // Text: the cells whose contents changed, those that blink when the
+  // blink phase turned, and the cursor's old and new cells.
+  const bool phase_turned = blinking_ && TextPhaseOn(time_ms) != text_phase_on_;
+  text_phase_on_ = TextPhaseOn(time_ms);
+  std::vector<uint8_t> marked(static_cast<size_t>(rows_) * kTextColumns, 0);
+  auto mark = [&](int row, int column) { marked[static_cast<size_t>(row) * kTextColumns + column] = 1; };
+  for (int row = 0; row < rows_; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      uint16_t& remembered = cells_[static_cast<size_t>(row) * kTextColumns + column];
+      const uint16_t cell = machine.DisplayedCell(row, column);
+      if (cell != remembered || (phase_turned && (cell & 0x8000))) mark(row, column);
+      remembered = cell;
+    }
+  }
+  if (cursor != cursor_) {
+    if (cursor_.drawn) mark(cursor_.row, cursor_.column);
+    if (cursor.drawn) mark(cursor.row, cursor.column);
+    cursor_ = cursor;
+  }
+  // A closing window's frame changes at both its sides: the cells between
+  // are not drawn and sent again. Runs this close are one rectangle: so
+  // short a gap costs less than another.
+  constexpr int kJoinedGapCells = 2;
+  for (int row = 0; row < rows_; ++row) {
+    const uint8_t* line = marked.data() + static_cast<size_t>(row) * kTextColumns;
+    for (int column = 0; column < kTextColumns;) {
+      if (!line[column]) {
+        ++column;
+        continue;
+      }
+      int last = column;
+      for (int next = column + 1; next < kTextColumns && next <= last + 1 + kJoinedGapCells; ++next)
+        if (line[next]) last = next;
+      RenderCells(machine, time_ms, frame_, row, column, last + 1);
+      changed_.push_back({column * kCellWidth, row * kCellHeight, (last + 1 - column) * kCellWidth, kCellHeight});
+      column = last + 1;
+    }
+  }
+  return changed_;
+}
+
 bool ScreenBlinks(const Machine& machine) {
   if (machine.InGraphicsMode()) return false;
   if (machine.CursorVisible() && machine.CursorRow() < machine.TextRows() && machine.CursorColumn() < 80) return true;

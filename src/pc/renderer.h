@@ -16,6 +16,7 @@
 // 640x400 so that the picture has the shape it has on a monitor.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -81,6 +82,57 @@ RgbImage RenderScreen(const Machine& machine, uint64_t time_ms);
 // it was. Anything else (a graphics mode, an image of another size) draws
 // the whole screen.
 void RenderCells(const Machine& machine, uint64_t time_ms, RgbImage& image, int row, int first_column, int end_column);
+
+// A rectangle of frame (or window) pixels.
+struct FrameRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool Empty() const { return width <= 0 || height <= 0; }
+  friend bool operator==(const FrameRect&, const FrameRect&) = default;
+};
+
+// The smallest rectangle that holds all of them (empty for none).
+FrameRect BoundingRect(const std::vector<FrameRect>& rects);
+bool Overlap(const FrameRect& a, const FrameRect& b);
+
+// Keeps a frame up to date cell by cell. A highlight move or a cursor blink
+// changes a few cells of the 640x400 frame; drawing and sending the whole
+// frame for it costs far more than the program's own work does. The tracker
+// compares what the screen is made of (cells as displayed, cursor, blink
+// phase, font, palette, mode) with what it drew last and draws only the
+// cells that changed.
+class FrameTracker {
+ public:
+  // Brings the frame up to date with the machine as it looks at time_ms
+  // and returns the parts of the frame that changed: a rectangle for each
+  // run of changed cells of a text row (runs two or fewer cells apart
+  // joined), or the whole frame.
+  const std::vector<FrameRect>& Update(const Machine& machine, uint64_t time_ms);
+
+  const RgbImage& Frame() const { return frame_; }
+
+ private:
+  struct Cursor {
+    bool drawn = false;  // visible, on the screen and in its lit phase
+    int row = 0, column = 0;
+    uint16_t shape = 0;
+    friend bool operator==(const Cursor&, const Cursor&) = default;
+  };
+
+  void Remember(const Machine& machine, uint64_t time_ms);
+
+  RgbImage frame_;
+  std::vector<FrameRect> changed_;
+  bool drawn_ = false;  // frame_ holds a drawing of the state below
+  bool graphics_ = false;
+  int rows_ = 0;
+  bool blinking_ = false;
+  bool text_phase_on_ = false;
+  Cursor cursor_;
+  std::array<uint8_t, 4096> font_{};
+  std::array<uint8_t, 768> dac_{};
+  std::vector<uint16_t> cells_;  // as displayed, mouse pointer applied
+  std::vector<uint8_t> graphics_pixels_;
+};
 
 // Whether the picture changes with time at all (a visible cursor, or
 // blinking characters on the screen), and when it next does after time_ms.

@@ -1,6 +1,7 @@
 """Where the program hides its cursor, the terminal's hidden cursor rests on
 what a reader should be reading: the menu's highlighted item, the word
-list's page; a screen reader's review cursor then lands there."""
+list's page, the test's highlighted choice; a screen reader's review cursor
+then lands there."""
 
 import unittest
 
@@ -12,6 +13,11 @@ LIST_TITLE = "Цi слова треба запам'ятати:"
 # The menu's bars start in column 8 (0-based 7), items on rows 13, 15, ...
 BAR_COLUMN = 7
 FIRST_ITEM_ROW = 12
+# The test's choices: bars from column 23 (0-based 22), rows 12.. (11..).
+CHOICE_COLUMN = 22
+FIRST_CHOICE_ROW = 11
+CHOICE_TEXT = "перекладається як:"
+TYPED_QUESTIONS = 168
 
 
 class ReadingCursor(unittest.TestCase):
@@ -53,6 +59,26 @@ class ReadingCursor(unittest.TestCase):
                 s.wait_stable()
                 s.send_keys("Escape")
                 self.assertEqual(s.wait_exit(), 0)
+
+    def test_cursor_follows_the_test_choices(self):
+        with tt.Session(BINARY) as s:
+            s.wait_for_text(MENU_TITLE)
+            s.send_keys("Down", "Down")
+            self.rests_at(s, BAR_COLUMN, FIRST_ITEM_ROW + 4, "item 3")
+            s.send_keys("Enter")
+            s.wait_until(lambda: s.cursor()[2], what="the test's answer field")
+            # Every typed question answered wrongly, a few at a time.
+            for start in range(0, TYPED_QUESTIONS, 24):
+                keys = []
+                for _ in range(start, min(start + 24, TYPED_QUESTIONS)):
+                    keys += ["x", "Enter"]
+                s.send_keys(*keys)
+                s.wait_stable()
+            s.wait_for_text(CHOICE_TEXT)
+            self.rests_at(s, CHOICE_COLUMN, FIRST_CHOICE_ROW, "choice 1")
+            for key, choice in (("Down", 2), ("Down", 3), ("Up", 2)):
+                s.send_keys(key)
+                self.rests_at(s, CHOICE_COLUMN, FIRST_CHOICE_ROW + choice - 1, "choice %d" % choice)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "pc/machine.h"
@@ -159,6 +163,198 @@ TEST_F(Renderer, Mode13hDoublesEachPixelInItsDacColour) {
       for (int dx = 0; dx < 2; ++dx) EXPECT_EQ(image.At(2 * x + dx, 2 * y + dy), colour5) << x << "," << y;
   EXPECT_EQ(image.At(2, 0), Rgb{}) << "pixel 1,0 keeps colour 0";
   EXPECT_EQ(image.At(199, 100), Rgb{});
+}
+
+pc::FrameRect Cells(int row, int first_column, int last_column) {
+  return {first_column * 8, row * 16, (last_column - first_column + 1) * 8, 16};
+}
+
+TEST_F(Renderer, FrameTrackerRedrawsOnlyChangedCellsAndTheFrameStaysWhole) {
+  const pc::FrameRect whole25{0, 0, 640, 400};
+  struct Step {
+    const char* name;
+    std::function<void(pc::Machine&)> change;
+    uint64_t time_ms;
+    std::vector<pc::FrameRect> changed;
+  };
+  // The cursor blinks every 267 ms, blinking text every 534 ms.
+  const std::vector<Step> steps = {
+      {"first frame",
+       [](pc::Machine& m) {
+         m.SetBlinking(false);
+         m.SetCursorShape(0x2000);
+       },
+       0,
+       {whole25}},
+      {"nothing changed", [](pc::Machine&) {}, 10, {}},
+      {"one character", [this](pc::Machine&) { Put(5, 3, 'A', 0x1E); }, 20, {Cells(3, 5, 5)}},
+      {"two cells far apart on a row, one on another: each alone",
+       [this](pc::Machine&) {
+         Put(2, 4, 'x', 0x07);
+         Put(70, 4, 'y', 0x07);
+         Put(0, 24, 'z', 0x70);
+       },
+       30,
+       {Cells(4, 2, 2), Cells(4, 70, 70), Cells(24, 0, 0)}},
+      {"cells two apart joined, three apart not",
+       [this](pc::Machine&) {
+         Put(10, 6, 'a', 0x07);
+         Put(13, 6, 'b', 0x07);
+         Put(17, 6, 'c', 0x07);
+         Put(79, 6, 'd', 0x07);
+       },
+       35,
+       {Cells(6, 10, 13), Cells(6, 17, 17), Cells(6, 79, 79)}},
+      {"cursor shown",
+       [](pc::Machine& m) {
+         m.SetCursorPosition(7, 10);
+         m.SetCursorShape(0x0D0E);
+       },
+       40,
+       {Cells(7, 10, 10)}},
+      {"cursor's dark phase", [](pc::Machine&) {}, 300, {Cells(7, 10, 10)}},
+      {"dark cursor moved: nothing to see", [](pc::Machine& m) { m.SetCursorPosition(7, 20); }, 310, {}},
+      {"lit again at its new cell", [](pc::Machine&) {}, 540, {Cells(7, 20, 20)}},
+      {"lit cursor moved: old and new cell",
+       [](pc::Machine& m) { m.SetCursorPosition(9, 3); },
+       550,
+       {Cells(7, 20, 20), Cells(9, 3, 3)}},
+      {"a blinking character while blinking is off",
+       [this](pc::Machine& m) {
+         m.SetCursorShape(0x2000);
+         Put(40, 12, 'B', 0x8E);
+       },
+       560,
+       {Cells(9, 3, 3), Cells(12, 40, 40)}},
+      {"blinking on: everything", [](pc::Machine& m) { m.SetBlinking(true); }, 570, {whole25}},
+      {"the text blink phase turns", [](pc::Machine&) {}, 1100, {Cells(12, 40, 40)}},
+      {"the mouse pointer shown",
+       [](pc::Machine& m) {
+         m.MouseReset();
+         m.SetMouseCell(60, 20, 0);
+         m.MouseShow();
+       },
+       1110,
+       {Cells(20, 60, 60)}},
+      {"the pointer moved", [](pc::Machine& m) { m.SetMouseCell(61, 20, 0); }, 1120, {Cells(20, 60, 61)}},
+      {"a palette change: everything",
+       [](pc::Machine& m) {
+         m.OutPort(0x3C8, 1);
+         for (int i = 0; i < 3; ++i) m.OutPort(0x3C9, 20);
+       },
+       1130,
+       {whole25}},
+      {"graphics: everything", [](pc::Machine& m) { m.SetVideoMode(0x13); }, 1150, {whole25}},
+      {"graphics unchanged", [](pc::Machine&) {}, 1160, {}},
+      {"back to text: everything", [](pc::Machine& m) { m.SetVideoMode(0x03); }, 1170, {whole25}},
+  };
+  pc::FrameTracker tracker;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(machine());
+    const std::vector<pc::FrameRect> changed = tracker.Update(machine(), step.time_ms);
+    EXPECT_EQ(changed, step.changed);
+    EXPECT_TRUE(tracker.Frame() == pc::RenderScreen(machine(), step.time_ms))
+        << "the frame differs from a whole render";
+  }
+}
+
+// Random edits of every kind the tracker looks at, each followed by an
+// update at a later time: the frame is always what a whole render draws, and
+// every pixel that differs from the frame before lies in a changed rectangle.
+TEST_F(Renderer, FrameTrackerMatchesAWholeRenderThroughRandomChanges) {
+  for (uint8_t rows : {25, 50}) {
+    SCOPED_TRACE(testing::Message() << int{rows} << " rows");
+    pc::MachineConfig config;
+    config.start_rows = rows;
+    config.text_mode_rows = rows;
+    VirtualPc pc(config);
+    pc::Machine& m = *pc.machine;
+    m.MouseReset();
+    std::mt19937 random(rows);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    pc::FrameTracker tracker;
+    pc::RgbImage before;
+    uint64_t time_ms = 0;
+    for (int step = 0; step < 400; ++step) {
+      SCOPED_TRACE(testing::Message() << "step " << step);
+      switch (pick(10)) {
+        case 0: m.SetBlinking(pick(2) == 0); break;
+        case 1: m.SetCursorPosition(static_cast<uint8_t>(pick(rows)), static_cast<uint8_t>(pick(80))); break;
+        case 2: m.SetCursorShape(pick(3) == 0 ? 0x2000 : 0x0D0E); break;
+        case 3:
+          m.SetMouseCell(pick(80), pick(rows), 0);
+          if (pick(3) == 0) m.MouseShow();
+          else if (pick(3) == 0) m.MouseHide();
+          break;
+        case 4:
+          m.OutPort(0x3C8, static_cast<uint8_t>(pick(16)));
+          for (int i = 0; i < 3; ++i) m.OutPort(0x3C9, static_cast<uint8_t>(pick(64)));
+          break;
+        default:
+          for (int n = pick(30); n >= 0; --n) {
+            const size_t cell = static_cast<size_t>(pick(rows * 80)) * 2;
+            m.PokeText(cell, static_cast<uint8_t>(pick(256)));
+            m.PokeText(cell + 1, static_cast<uint8_t>(pick(256)));
+          }
+      }
+      time_ms += static_cast<uint64_t>(pick(700));
+      const std::vector<pc::FrameRect> changed = tracker.Update(m, time_ms);
+      const pc::RgbImage& frame = tracker.Frame();
+      ASSERT_TRUE(frame == pc::RenderScreen(m, time_ms)) << "the frame differs from a whole render";
+      if (before.width == frame.width && before.height == frame.height) {
+        const size_t stride = static_cast<size_t>(frame.width) * 3;
+        for (int y = 0; y < frame.height; ++y) {
+          const auto row = frame.pixels.begin() + static_cast<ptrdiff_t>(y * stride);
+          if (std::equal(row, row + static_cast<ptrdiff_t>(stride),
+                         before.pixels.begin() + static_cast<ptrdiff_t>(y * stride)))
+            continue;
+          for (int x = 0; x < frame.width; ++x)
+            if (frame.At(x, y) != before.At(x, y)) {
+              const pc::FrameRect pixel{x, y, 1, 1};
+              ASSERT_TRUE(std::any_of(changed.begin(), changed.end(),
+                                      [&](const pc::FrameRect& rect) { return pc::Overlap(rect, pixel); }))
+                  << "pixel " << x << "," << y << " changed outside the changed rectangles";
+            }
+        }
+      }
+      before = frame;
+    }
+  }
+}
+
+TEST(FrameRects, BoundsAndOverlaps) {
+  struct Case {
+    std::vector<pc::FrameRect> rects;
+    pc::FrameRect bounds;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {{}, {}},
+    {{{8, 16, 0, 16}}, {}},                                    // an empty one counts for nothing
+    {{{8, 16, 24, 16}}, {8, 16, 24, 16}},
+    {{{8, 16, 24, 16}, {0, 48, 8, 16}}, {0, 16, 32, 48}},      // two rows apart
+    {{{0, 0, 0, 0}, {40, 32, 8, 16}, {16, 32, 8, 16}}, {16, 32, 32, 16}},
+  };
+  // clang-format on
+  for (const Case& c : cases) EXPECT_EQ(pc::BoundingRect(c.rects), c.bounds) << c.rects.size() << " rectangles";
+
+  struct Pair {
+    pc::FrameRect a, b;
+    bool overlap;
+  };
+  // clang-format off
+  const Pair pairs[] = {
+    {{0, 0, 8, 16}, {0, 0, 8, 16}, true},
+    {{0, 0, 8, 16}, {8, 0, 8, 16}, false},   // side by side
+    {{0, 0, 8, 16}, {0, 16, 8, 16}, false},  // one above the other
+    {{0, 0, 640, 400}, {80, 208, 8, 3}, true},
+    {{80, 208, 8, 3}, {0, 0, 640, 400}, true},
+    {{0, 0, 0, 400}, {0, 0, 8, 16}, false},  // empty
+  };
+  // clang-format on
+  for (const Pair& p : pairs)
+    EXPECT_EQ(pc::Overlap(p.a, p.b), p.overlap) << p.a.x << "," << p.a.y << " against " << p.b.x << "," << p.b.y;
 }
 
 TEST(DacLevels, ScaleToTheFull8BitRange) {

@@ -1,5 +1,5 @@
-// The window host's frame kept up to date by changed cells, and its scaling
-// into window pixels; built with the window host only.
+// The window host's scaling of frame rectangles into window pixels; built
+// with the window host only.
 #if TOBIX_HAVE_WINDOW
 
 #include <gtest/gtest.h>
@@ -17,109 +17,6 @@
 namespace {
 
 using pc::FrameRect;
-
-class WindowFrame : public OnVirtualPc {
- protected:
-  void Put(int column, int row, uint8_t character, uint8_t attribute) {
-    size_t offset = (static_cast<size_t>(row) * 80 + column) * 2;
-    machine().PokeText(offset, character);
-    machine().PokeText(offset + 1, attribute);
-  }
-};
-
-FrameRect Cells(int row, int first_column, int last_column) {
-  return {first_column * 8, row * 16, (last_column - first_column + 1) * 8, 16};
-}
-
-TEST_F(WindowFrame, OnlyChangedCellsAreRedrawnAndTheFrameStaysWhole) {
-  const FrameRect whole25{0, 0, 640, 400};
-  struct Step {
-    const char* name;
-    std::function<void(pc::Machine&)> change;
-    uint64_t time_ms;
-    std::vector<FrameRect> changed;
-  };
-  // The cursor blinks every 267 ms, blinking text every 534 ms.
-  const std::vector<Step> steps = {
-      {"first frame",
-       [](pc::Machine& m) {
-         m.SetBlinking(false);
-         m.SetCursorShape(0x2000);
-       },
-       0,
-       {whole25}},
-      {"nothing changed", [](pc::Machine&) {}, 10, {}},
-      {"one character", [this](pc::Machine&) { Put(5, 3, 'A', 0x1E); }, 20, {Cells(3, 5, 5)}},
-      {"two cells far apart on a row, one on another: each alone",
-       [this](pc::Machine&) {
-         Put(2, 4, 'x', 0x07);
-         Put(70, 4, 'y', 0x07);
-         Put(0, 24, 'z', 0x70);
-       },
-       30,
-       {Cells(4, 2, 2), Cells(4, 70, 70), Cells(24, 0, 0)}},
-      {"cells two apart joined, three apart not",
-       [this](pc::Machine&) {
-         Put(10, 6, 'a', 0x07);
-         Put(13, 6, 'b', 0x07);
-         Put(17, 6, 'c', 0x07);
-         Put(79, 6, 'd', 0x07);
-       },
-       35,
-       {Cells(6, 10, 13), Cells(6, 17, 17), Cells(6, 79, 79)}},
-      {"cursor shown",
-       [](pc::Machine& m) {
-         m.SetCursorPosition(7, 10);
-         m.SetCursorShape(0x0D0E);
-       },
-       40,
-       {Cells(7, 10, 10)}},
-      {"cursor's dark phase", [](pc::Machine&) {}, 300, {Cells(7, 10, 10)}},
-      {"dark cursor moved: nothing to see", [](pc::Machine& m) { m.SetCursorPosition(7, 20); }, 310, {}},
-      {"lit again at its new cell", [](pc::Machine&) {}, 540, {Cells(7, 20, 20)}},
-      {"lit cursor moved: old and new cell",
-       [](pc::Machine& m) { m.SetCursorPosition(9, 3); },
-       550,
-       {Cells(7, 20, 20), Cells(9, 3, 3)}},
-      {"a blinking character while blinking is off",
-       [this](pc::Machine& m) {
-         m.SetCursorShape(0x2000);
-         Put(40, 12, 'B', 0x8E);
-       },
-       560,
-       {Cells(9, 3, 3), Cells(12, 40, 40)}},
-      {"blinking on: everything", [](pc::Machine& m) { m.SetBlinking(true); }, 570, {whole25}},
-      {"the text blink phase turns", [](pc::Machine&) {}, 1100, {Cells(12, 40, 40)}},
-      {"the mouse pointer shown",
-       [](pc::Machine& m) {
-         m.MouseReset();
-         m.SetMouseCell(60, 20, 0);
-         m.MouseShow();
-       },
-       1110,
-       {Cells(20, 60, 60)}},
-      {"the pointer moved", [](pc::Machine& m) { m.SetMouseCell(61, 20, 0); }, 1120, {Cells(20, 60, 61)}},
-      {"a palette change: everything",
-       [](pc::Machine& m) {
-         m.OutPort(0x3C8, 1);
-         for (int i = 0; i < 3; ++i) m.OutPort(0x3C9, 20);
-       },
-       1130,
-       {whole25}},
-      {"graphics: everything", [](pc::Machine& m) { m.SetVideoMode(0x13); }, 1150, {whole25}},
-      {"graphics unchanged", [](pc::Machine&) {}, 1160, {}},
-      {"back to text: everything", [](pc::Machine& m) { m.SetVideoMode(0x03); }, 1170, {whole25}},
-  };
-  pc::FrameTracker tracker;
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    step.change(machine());
-    const std::vector<FrameRect> changed = tracker.Update(machine(), step.time_ms);
-    EXPECT_EQ(changed, step.changed);
-    EXPECT_TRUE(tracker.Frame() == pc::RenderScreen(machine(), step.time_ms))
-        << "the frame differs from a whole render";
-  }
-}
 
 // The frame pixels as the window must show them, the window pixel values
 // written by the same packing.

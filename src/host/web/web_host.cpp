@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "host/web/web_keys.h"
 #include "pc/machine.h"
@@ -46,41 +45,6 @@ bool TextBlinks(const Machine& machine) {
   return false;
 }
 
-// The smallest rectangle in which the two images (of one size) differ;
-// empty (w = 0) when they are the same.
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-Rect Difference(const RgbImage& a, const RgbImage& b) {
-  const size_t stride = static_cast<size_t>(a.width) * 3;
-  int top = -1, bottom = -1;
-  for (int y = 0; y < a.height; ++y) {
-    if (!std::equal(a.pixels.begin() + static_cast<ptrdiff_t>(y * stride),
-                    a.pixels.begin() + static_cast<ptrdiff_t>((y + 1) * stride),
-                    b.pixels.begin() + static_cast<ptrdiff_t>(y * stride))) {
-      if (top < 0) top = y;
-      bottom = y;
-    }
-  }
-  if (top < 0) return {};
-  int left = a.width, right = -1;
-  for (int y = top; y <= bottom; ++y) {
-    const uint8_t* pa = a.pixels.data() + y * stride;
-    const uint8_t* pb = b.pixels.data() + y * stride;
-    for (int x = 0; x < left; ++x)
-      if (std::memcmp(pa + x * 3, pb + x * 3, 3) != 0) {
-        left = x;
-        break;
-      }
-    for (int x = a.width - 1; x > right; --x)
-      if (std::memcmp(pa + x * 3, pb + x * 3, 3) != 0) {
-        right = x;
-        break;
-      }
-  }
-  return {left, top, right - left + 1, bottom - top + 1};
-}
-
 }  // namespace
 
 WebHost::WebHost() { ActiveHost = this; }
@@ -100,29 +64,26 @@ void WebHost::Present(const Machine& machine) {
   // page draws the cursor itself.
   const uint64_t now = MonotonicMs();
   const uint64_t cursor_off = (now / kCursorBlinkHalfPeriodMs | 1) * kCursorBlinkHalfPeriodMs;
-  RenderScreen(machine, cursor_off, next_);
-
-  Rect changed;
-  if (!shown_ || next_.width != frame_.width || next_.height != frame_.height) {
-    changed = {0, 0, next_.width, next_.height};
-    rgba_.assign(static_cast<size_t>(next_.width) * next_.height * 4, 255);
-  } else {
-    changed = Difference(next_, frame_);
-  }
-  if (changed.w > 0) {
-    std::swap(frame_, next_);
-    for (int y = changed.y; y < changed.y + changed.h; ++y) {
-      const uint8_t* from = frame_.pixels.data() + (static_cast<size_t>(y) * frame_.width + changed.x) * 3;
-      uint8_t* to = rgba_.data() + (static_cast<size_t>(y) * frame_.width + changed.x) * 4;
-      for (int x = 0; x < changed.w; ++x, from += 3, to += 4) {
+  const std::vector<FrameRect>& rows = frame_.Update(machine, cursor_off);
+  const RgbImage& frame = frame_.Frame();
+  const size_t rgba_bytes = static_cast<size_t>(frame.width) * frame.height * 4;
+  if (rgba_.size() != rgba_bytes) rgba_.assign(rgba_bytes, 255);
+  // Only the changed cells' pixels are copied; the page is sent the one
+  // rectangle around them, of which the rest is as it was.
+  for (const FrameRect& rect : rows) {
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+      const uint8_t* from = frame.pixels.data() + (static_cast<size_t>(y) * frame.width + rect.x) * 3;
+      uint8_t* to = rgba_.data() + (static_cast<size_t>(y) * frame.width + rect.x) * 4;
+      for (int x = 0; x < rect.width; ++x, from += 3, to += 4) {
         to[0] = from[0];
         to[1] = from[1];
         to[2] = from[2];
       }
     }
-    shown_ = true;
-    tobix_page_show(rgba_.data(), frame_.width, frame_.height, changed.x, changed.y, changed.w, changed.h);
   }
+  const FrameRect changed = BoundingRect(rows);
+  if (!changed.Empty())
+    tobix_page_show(rgba_.data(), frame.width, frame.height, changed.x, changed.y, changed.width, changed.height);
 
   Cursor cursor;
   const int row = machine.CursorRow(), column = machine.CursorColumn();
@@ -137,8 +98,8 @@ void WebHost::Present(const Machine& machine) {
       cursor.colour = DacColour(machine, static_cast<uint8_t>(machine.DisplayedCell(row, column) >> 8 & 0x0F));
     }
   }
-  // A new frame under the cursor took its scan lines away: draw them again.
-  if (cursor != cursor_ || (changed.w > 0 && cursor.visible)) {
+  // New pixels over the cursor took its scan lines away: draw them again.
+  if (cursor != cursor_ || (cursor.visible && Overlap(changed, {cursor.x, cursor.y, kCellWidth, cursor.height}))) {
     cursor_ = cursor;
     tobix_page_cursor(cursor.visible, cursor.x, cursor.y, cursor.height,
                       cursor.colour.red << 16 | cursor.colour.green << 8 | cursor.colour.blue);

@@ -3,7 +3,8 @@
 // src/pc/renderer.h, as the desktop window uses).
 //
 // The page (page/*.js) owns the canvas and the browser's events; this side
-// renders, hands the page the rectangle of the frame that changed, and waits.
+// renders the cells that changed, hands the page the rectangle around them,
+// and waits.
 // A wait is an asynchronous one (Asyncify): the program's stack is put aside
 // and the browser runs until input arrives or the timeout's timer fires, so
 // a waiting program costs the page nothing. Input comes in through the
@@ -47,8 +48,8 @@ class WebHost : public Host {
   // Sends the page the screen's text and what is new on it to be said;
   // with `whole`, the whole screen to be read again.
   void TellReading(const Machine& machine, bool speak, bool whole = false);
-  int frame_width() const { return frame_.width; }
-  int frame_height() const { return frame_.height; }
+  int frame_width() const { return frame_.Frame().width; }
+  int frame_height() const { return frame_.Frame().height; }
 
  private:
   struct Cursor {
@@ -62,11 +63,9 @@ class WebHost : public Host {
   ScreenNarrator narrator_;             // what the page's live region says
   std::vector<std::string> read_rows_;  // the page's text copy of the screen, as last sent
   EditedField field_;                   // the answer line as the page's text field last mirrored it
-  RgbImage frame_;                      // what the canvas shows (without the cursor)
-  RgbImage next_;                       // the frame being rendered
+  FrameTracker frame_;                  // what the canvas shows (without the cursor)
   std::vector<uint8_t> rgba_;           // frame_ as the canvas takes it
   Cursor cursor_;
-  bool shown_ = false;
 };
 
 // Tells the page that the program has ended, with its exit status.
