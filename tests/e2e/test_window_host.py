@@ -17,7 +17,8 @@ also through a proxy that hands the X server the events sent to the
 program's window late (as a loaded server may take them after the window is
 gone), and ends it with SIGTERM and SIGINT. Before that, an X server that takes
 connections and never answers: what needs no screen runs at once, a window
-is given up within a bounded wait, and a signal ends that wait.
+is given up within a bounded wait, and a signal ends that wait. After it, a
+screen of 16 bits a pixel shows the frame in that screen's levels.
 
 Usage: test_window_host.py PATH-TO-TOBIX. Exits 77 (skipped) when Xvfb,
 xdotool, xwd or the window host itself are missing.
@@ -112,30 +113,42 @@ def read_png(path):
 
 
 def read_xwd(path):
-    """A TrueColor ZPixmap dump of a window, as xwd writes it."""
+    """A TrueColor ZPixmap dump of a window, as xwd writes it (16 or 32 bits
+    a pixel), each channel as the 8-bit level it stands for: a channel of
+    fewer bits has its low bits 0."""
     data = open(path, "rb").read()
     fields = struct.unpack(">25I", data[:100])
     (header_size, _version, pixmap_format, _depth, width, height, _xoffset, byte_order, _unit, _bit_order,
      _pad, bits_per_pixel, bytes_per_line, _visual, red_mask, green_mask, blue_mask, _bits_per_rgb,
      _colormap_entries, ncolors) = fields[:20]
-    if pixmap_format != 2 or bits_per_pixel != 32:
-        fail(f"{path}: a {bits_per_pixel}-bit format {pixmap_format} dump, not 32-bit ZPixmap")
+    if pixmap_format != 2 or bits_per_pixel not in (16, 32):
+        fail(f"{path}: a {bits_per_pixel}-bit format {pixmap_format} dump, not 16- or 32-bit ZPixmap")
     pixels = data[header_size + ncolors * 12:]
     order = "<" if byte_order == 0 else ">"
+    unit = "I" if bits_per_pixel == 32 else "H"
 
     def shift_of(mask):
         return (mask & -mask).bit_length() - 1
 
-    shifts = [shift_of(m) for m in (red_mask, green_mask, blue_mask)]
+    masks = (red_mask, green_mask, blue_mask)
+    shifts = [shift_of(m) for m in masks]
+    widen = [8 - bin(m).count("1") for m in masks]
     out = bytearray(width * height * 3)
     for y in range(height):
-        row = struct.unpack_from(f"{order}{width}I", pixels, y * bytes_per_line)
+        row = struct.unpack_from(f"{order}{width}{unit}", pixels, y * bytes_per_line)
         base = y * width * 3
         for x, value in enumerate(row):
-            out[base + 3 * x] = (value & red_mask) >> shifts[0]
-            out[base + 3 * x + 1] = (value & green_mask) >> shifts[1]
-            out[base + 3 * x + 2] = (value & blue_mask) >> shifts[2]
+            for c in range(3):
+                out[base + 3 * x + c] = ((value & masks[c]) >> shifts[c]) << widen[c]
     return width, height, bytes(out)
+
+
+def coarsened(image, bits):
+    """The image as a screen of (red, green, blue) bits a channel shows it:
+    the low bits of each 8-bit level dropped."""
+    width, height, data = image
+    keep = [(0xFF << (8 - b)) & 0xFF for b in bits]
+    return width, height, bytes(v & keep[i % 3] for i, v in enumerate(data))
 
 
 def pixel(image, x, y):
@@ -250,11 +263,11 @@ class Session:
         self.display = None
         self.window = None
 
-    def start_xvfb(self):
+    def start_xvfb(self, depth=24):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten",
-             "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x{depth}",
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -407,6 +420,7 @@ def main():
             run(session)
         finally:
             session.stop()
+        check_16_bit_screen(program, workdir)
     return 0
 
 
@@ -549,6 +563,20 @@ def check_expose(session):
         session.settle()
         frame, window = session.shot(f"uncovered: {what}")
         compare_window_with_frame(window, frame, f"uncovered: {what}")
+
+
+def check_16_bit_screen(program, workdir):
+    """A screen of 16 bits a pixel (5, 6 and 5 for red, green and blue):
+    the window shows the frame in the levels those bits have."""
+    session = Session(program, workdir)
+    try:
+        session.start_xvfb(depth=16)
+        session.start_program()
+        session.settle()
+        frame, window = session.shot("main menu, 16-bit screen")
+        compare_window_with_frame(window, coarsened(frame, (5, 6, 5)), "main menu, 16-bit screen")
+    finally:
+        session.stop()
 
 
 def check_silent_x_server(program, workdir):
