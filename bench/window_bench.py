@@ -12,8 +12,9 @@ For each build (the one given, and with --before an older one, in turn):
     time each key press event is handed to the program and each image
     request (PutImage, MIT-SHM's ShmPutImage) comes from it. A frame begins
     with an image request that the program sent after a pause of at least
-    FRAME_GAP_MS (as the first bytes after it), and holds the image
-    requests up to the next. From the main
+    FRAME_GAP_MS (as the first bytes after it), or whose rectangle does not
+    come after the last one's (a frame's go top to bottom, left to right),
+    and holds the image requests up to the next. From the main
     menu: Enter on item 1 (the menu window's closing, 17 steps of 3 ms, and
     the word list's opening, 6 of 25 ms), Esc (the word list's closing, 10
     of 3 ms, and the menu window's opening, 11 of 25 ms), Esc again (the
@@ -105,7 +106,8 @@ class Timeline:
     def __init__(self, shm_opcode):
         self.shm_opcode = shm_opcode
         self.lock = threading.Lock()
-        self.images = []  # (time, request kind, pixels, whether it came after a pause)
+        self.images = []  # (time, request kind, pixels, whether it begins a frame)
+        self.last_at = None  # where the last image request put its rectangle (y, x)
         self.keys = []    # key press events handed to the program
         self.downs = []   # the program's requests to take a window down, its connection's close
 
@@ -113,14 +115,21 @@ class Timeline:
         kind = None
         if request.code == x_proxy.PUT_IMAGE:
             kind, width, height = "PutImage", request.field("H", 12), request.field("H", 14)
+            at = (request.field("h", 18), request.field("h", 16))
         elif request.code == self.shm_opcode and request.minor == 3:
             kind, width, height = "ShmPutImage", request.field("H", 20), request.field("H", 22)
+            at = (request.field("h", 26), request.field("h", 24))
         elif request.code in (x_proxy.UNMAP_WINDOW, x_proxy.DESTROY_WINDOW):
             with self.lock:
                 self.downs.append(when)
         if kind:
             with self.lock:
-                pause = request.quiet is None or request.quiet * 1000 >= FRAME_GAP_MS
+                # A frame's rectangles go top to bottom, left to right: one
+                # that does not come after the last begins the next frame
+                # (sent at once when the last frame took its step's time).
+                follows = self.last_at is not None and at > self.last_at
+                pause = request.quiet is None or request.quiet * 1000 >= FRAME_GAP_MS or not follows
+                self.last_at = at
                 self.images.append((when, kind, (width or 0) * (height or 0), pause))
         return 0
 

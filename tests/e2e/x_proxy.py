@@ -30,6 +30,7 @@ import threading
 import time
 
 HEAD = 40  # bytes of a request handed on: ShmPutImage's fixed part is 40
+RECEIVE = 1 << 20  # bytes read at once: a whole window's image passes in few reads
 
 # Core requests by opcode.
 DESTROY_WINDOW = 4
@@ -226,7 +227,7 @@ class XProxy:
     def _answers(self, upstream, client, number, order):
         answers = _Answers(order)
         try:
-            while data := upstream.recv(65536):
+            while data := upstream.recv(RECEIVE):
                 when = time.perf_counter()
                 client.sendall(data)
                 if self.on_event:
@@ -244,7 +245,7 @@ class XProxy:
                 # How long the client left the proxy waiting: not the time
                 # the proxy itself took to pass on what came before.
                 asked = time.perf_counter()
-                data = client.recv(65536)
+                data = client.recv(RECEIVE)
                 if not data:
                     break
                 when = time.perf_counter()
