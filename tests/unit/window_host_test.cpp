@@ -10,7 +10,10 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/window/window_host.h"
 #include "pc/machine.h"
@@ -26,10 +29,10 @@ class WindowHostOffscreen : public ::testing::Test {
 
   void SetUp() override {
     pc_ = std::make_unique<VirtualPc>(Config());
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver) saved_driver_ = driver;
-    had_driver_ = driver != nullptr;
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The window's own pixels, as SDL's x11 driver gives them, not a texture
+    // (which would load a GL library, whose allocations outlive SDL).
+    Set("SDL_VIDEODRIVER", "offscreen");
+    Set("SDL_FRAMEBUFFER_ACCELERATION", "0");
     std::string why;
     if (!pc::WindowAvailable(&why)) GTEST_SKIP() << "SDL's offscreen driver: " << why;
     // No cursor and no blinking: the frame does not change with the time.
@@ -40,8 +43,16 @@ class WindowHostOffscreen : public ::testing::Test {
 
   void TearDown() override {
     host_.reset();
-    if (had_driver_) ::setenv("SDL_VIDEODRIVER", saved_driver_.c_str(), 1);
-    else ::unsetenv("SDL_VIDEODRIVER");
+    for (const auto& [name, value] : saved_)
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+  }
+
+  // Sets an environment variable for the test, put back as it was after.
+  void Set(const char* name, const char* value) {
+    const char* was = std::getenv(name);
+    saved_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+    ::setenv(name, value, 1);
   }
 
   SDL_Surface* Surface() {
@@ -90,8 +101,7 @@ class WindowHostOffscreen : public ::testing::Test {
 
   std::unique_ptr<VirtualPc> pc_;
   std::unique_ptr<pc::WindowHost> host_;
-  std::string saved_driver_;
-  bool had_driver_ = false;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(WindowHostOffscreen, TheSurfaceShowsTheFrameThroughChangesAndAfterAnExpose) {

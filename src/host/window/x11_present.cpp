@@ -109,7 +109,7 @@ std::unique_ptr<X11Present> X11Present::For(SDL_Window* window) {
   XImage& image = x.image;
   image.format = ZPixmap;
   image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;  // as the pixels are written
-  image.bitmap_unit = scanline_pad;
+  image.bitmap_unit = 32;
   image.bitmap_bit_order = MSBFirst;
   image.bitmap_pad = scanline_pad;
   image.depth = attributes.depth;
@@ -117,6 +117,11 @@ std::unique_ptr<X11Present> X11Present::For(SDL_Window* window) {
   image.red_mask = visual.red_mask;
   image.green_mask = visual.green_mask;
   image.blue_mask = visual.blue_mask;
+  // Xlib takes an image of this layout (its padding one it knows), or
+  // SDL's surface serves.
+  image.width = image.height = 1;
+  image.bytes_per_line = 0;
+  if (!x.init_image(&image)) return nullptr;
   return present;
 }
 
