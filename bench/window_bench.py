@@ -26,7 +26,8 @@ For each build (the one given, and with --before an older one, in turn):
     to the program's first request to take its window down. A run whose
     frames do not fall into the expected steps (an expose's redraw among
     them, two frames run together) is left out, and the table says how
-    many runs were used.
+    many runs were used. The program's CPU (and the X server's) runs from
+    Enter on item 1 to the program's end.
 
 The X server, the program's start and the key presses are those of the
 window's end-to-end test (tests/e2e/test_window_host.py).
@@ -73,6 +74,19 @@ def slices(pid, thread=None):
         except OSError:
             pass
     return total
+
+
+def process_cpu_seconds(pid):
+    """Time on a CPU so far of all the program's threads (as the resource
+    usage it ends with counts them)."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total / 1e9
 
 
 def idle_at_answer_line(program, seconds):
@@ -204,6 +218,8 @@ def animations(program):
             time.sleep(SETTLE_S)  # the opening animations
             out = {}
 
+            pid = session.tobix.pid
+            cpu_before, server_before = process_cpu_seconds(pid), window.cpu_seconds(session.xvfb.pid)
             mark = timeline.now()
             session.xdotool("key", "--clearmodifiers", "Return")  # item 1: the word list
             time.sleep(SETTLE_S)
@@ -222,7 +238,15 @@ def animations(program):
 
             mark = timeline.now()
             session.xdotool("key", "--clearmodifiers", "Escape")  # the way out
-            session.tobix.wait(timeout=10)
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                ended, status, usage = os.wait4(pid, os.WNOHANG)
+                if ended:
+                    session.tobix.returncode = os.waitstatus_to_exitcode(status)
+                    out["cpu"] = (usage.ru_utime + usage.ru_stime - cpu_before) * 1000
+                    out["server cpu"] = (window.cpu_seconds(session.xvfb.pid) - server_before) * 1000
+                    break
+                time.sleep(0.01)
             time.sleep(0.1)
             key = timeline.key_after(mark)
             frames = timeline.frames_after(mark)
@@ -292,6 +316,14 @@ def main():
         rows.append(("Pace, %s (%s; median, runs used)" % (what, delays), [pace(n, keys, delays_ms) for n in names],
                      "≤ 1.05×"))
     rows.append(("Esc's key press event to the first frame (median)", [latency(n) for n in names], ""))
+
+    def cpu(name, key):
+        times = [run[key] for run in runs[name] if key in run]
+        return "%.1f ms" % statistics.median(times) if times else "n/a"
+
+    rows.append(("CPU from Enter on item 1 to the end (the animations above; median)",
+                 [cpu(n, "cpu") for n in names], ""))
+    rows.append(("The X server's CPU over the same", [cpu(n, "server cpu") for n in names], ""))
     rows.append(("Image requests", [", ".join(sorted({k for run in runs[n] for k in run["kinds"]})) for n in names],
                  ""))
     header = ["Figure"] + names + ["Goal"]
