@@ -100,8 +100,8 @@ function buildHello() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tobix-bench-hello-'));
   const env = { ...process.env, NODE_PATH: '/usr/share/nodejs' };
   if (!fs.existsSync('/usr/share/emscripten/cache/sysroot')) env.EM_CACHE = path.join(dir, 'em-cache');
-  // The program's Release build: -O3 -DNDEBUG, and exceptions on.
-  const flags = ['-O3', '-DNDEBUG', '-fexceptions', path.join(HERE, 'hello.cpp'), ...programLinkFlags(),
+  // The program's Release build: -O3 -DNDEBUG (without exceptions).
+  const flags = ['-O3', '-DNDEBUG', path.join(HERE, 'hello.cpp'), ...programLinkFlags(),
     '-o', path.join(dir, 'hello.js')];
   execFileSync('em++', flags, { env, stdio: ['ignore', 'ignore', 'inherit'] });
   fs.writeFileSync(path.join(dir, 'index.html'), '<!doctype html>\n<html lang="en"><head><meta charset="utf-8">' +

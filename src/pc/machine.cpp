@@ -310,7 +310,7 @@ std::string Machine::ProgramArgument(size_t n) const {
 void Machine::EndProgram(int status) {
   stdout_.Flush();
   stderr_.Flush();
-  throw ProgramEnd{status};
+  LeaveRun(status);
 }
 
 void Machine::PushKey(const KeyEvent& event) {
@@ -366,6 +366,10 @@ void Machine::NoteIdlePoll() {
   host_.Wait(*this, WaitReason::Input, -1);
 }
 
+#ifndef TOBIX_NO_EXCEPTIONS
+
+void LeaveRun(int status) { throw ProgramEnd{status}; }
+
 std::optional<int> RunUntilEnd(const std::function<void()>& body) {
   try {
     body();
@@ -374,5 +378,36 @@ std::optional<int> RunUntilEnd(const std::function<void()>& body) {
   }
   return std::nullopt;
 }
+
+void RunUntilEnd(const std::function<void()>& body, const std::function<void(std::optional<int>)>& finish) {
+  finish(RunUntilEnd(body));
+}
+
+#else
+
+namespace {
+const std::function<void(std::optional<int>)>* RunFinish = nullptr;
+}  // namespace
+
+void LeaveRun(int status) {
+  if (RunFinish) {
+    const auto* finish = RunFinish;
+    RunFinish = nullptr;
+    (*finish)(status);
+  }
+  // No run to finish, or a finish that came back into a program that has
+  // ended: nothing may go on from here.
+  std::abort();
+}
+
+void RunUntilEnd(const std::function<void()>& body, const std::function<void(std::optional<int>)>& finish) {
+  const auto* outer = RunFinish;
+  RunFinish = &finish;
+  body();
+  RunFinish = outer;
+  finish(std::nullopt);
+}
+
+#endif
 
 }  // namespace pc

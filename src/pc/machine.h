@@ -39,9 +39,24 @@ struct ProgramEnd {
   int status = 0;
 };
 
+// Leaves the run with this exit status (EndProgram without the flush):
+// throws ProgramEnd, or in a build without exceptions (TOBIX_NO_EXCEPTIONS,
+// the browser's) calls the finish of the run under way where the program
+// stands.
+[[noreturn]] void LeaveRun(int status);
+
+#ifndef TOBIX_NO_EXCEPTIONS
 // Runs the program body until it returns or calls EndProgram; gives the exit
 // status in the second case.
 std::optional<int> RunUntilEnd(const std::function<void()>& body);
+#endif
+
+// Runs the program body, then finish with the exit status (none when the
+// body returned). Without exceptions there is nothing to unwind the program
+// with: EndProgram calls finish on top of the program's stack, and finish
+// must not return there (the browser's host leaves that stack waiting for
+// good); one that does aborts the run.
+void RunUntilEnd(const std::function<void()>& body, const std::function<void(std::optional<int>)>& finish);
 
 // Where a reader of the screen should rest while the text cursor is hidden:
 // the highlighted item, the line being read. A plain value the program sets
@@ -191,7 +206,8 @@ class Machine {
     if (speech_) speech_->Say(text);
   }
 
-  // --- Program end: flushes the standard streams, then throws ProgramEnd.
+  // --- Program end: flushes the standard streams, then leaves the run
+  // (LeaveRun).
   [[noreturn]] void EndProgram(int status);
 
   // --- Input from hosts.

@@ -19,7 +19,7 @@ class NoScreen : public pc::Host {
  private:
   [[noreturn]] void Fail() {
     failed_ = true;
-    throw pc::ProgramEnd{1};
+    pc::LeaveRun(1);
   }
   std::string why_;
   bool failed_ = false;

@@ -6,6 +6,7 @@ namespace {
 
 class PageHost : public HostOnDemand {
  public:
+  // Does not return: the program may be ending deep in its stack.
   void Ended(int status) override { pc::WebProgramEnded(status); }
 
  protected:

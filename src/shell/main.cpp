@@ -73,30 +73,34 @@ int main(int argc, char** argv) {
   std::unique_ptr<pc::Speech> speech = ChooseSpeech(options.speak);
 
   int status = 0;
-  {
-    ProgramMachine run(host, config);
-    pc::Machine& machine = run.machine();
-    machine.SetSpeech(speech.get());
-    std::vector<std::string> words;
-    for (const std::string& word : SplitCommandTail(options.program_arguments)) words.push_back(pc::Utf8ToCp1125(word));
-    machine.SetArguments(words);
+  ProgramMachine run(host, config);
+  pc::Machine& machine = run.machine();
+  machine.SetSpeech(speech.get());
+  std::vector<std::string> words;
+  for (const std::string& word : SplitCommandTail(options.program_arguments)) words.push_back(pc::Utf8ToCp1125(word));
+  machine.SetArguments(words);
 
-    status = pc::RunUntilEnd([&] { RunWithOptions(options); }).value_or(0);
-    // The program needed a screen and there was none: the start-up message,
-    // then what is missing.
-    const std::string missing = host.Release();
-    if (!missing.empty()) {
-      ReportUnsupportedMode();
-      status = 1;
-    }
-    machine.StandardOutput().Flush();
-    machine.StandardError().Flush();
-    if (!missing.empty())
-      std::fprintf(stderr, "tobix: cannot show the screen: %s%s\n", missing.c_str(), host.Remedy().c_str());
-    if (options.speak && !speech)
-      std::fprintf(stderr, "tobix: --speak: no speech engine found (spd-say or espeak-ng on PATH)\n");
-    if (status == 0 && machine.StandardOutput().Failed()) status = 1;
-  }
-  host.Ended(status);
+  // Without exceptions (the browser's build) this is called where the
+  // program ends, and the host's Ended does not come back.
+  pc::RunUntilEnd([&] { RunWithOptions(options); },
+                  [&](std::optional<int> ended) {
+                    status = ended.value_or(0);
+                    // The program needed a screen and there was none: the
+                    // start-up message, then what is missing.
+                    const std::string missing = host.Release();
+                    if (!missing.empty()) {
+                      ReportUnsupportedMode();
+                      status = 1;
+                    }
+                    machine.StandardOutput().Flush();
+                    machine.StandardError().Flush();
+                    if (!missing.empty())
+                      std::fprintf(stderr, "tobix: cannot show the screen: %s%s\n", missing.c_str(),
+                                   host.Remedy().c_str());
+                    if (options.speak && !speech)
+                      std::fprintf(stderr, "tobix: --speak: no speech engine found (spd-say or espeak-ng on PATH)\n");
+                    if (status == 0 && machine.StandardOutput().Failed()) status = 1;
+                    host.Ended(status);
+                  });
   return status;
 }

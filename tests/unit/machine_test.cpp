@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +84,30 @@ TEST_F(OnVirtualPc, AScriptThatRunsOutEndsTheScenarioWithAFailure) {
   EXPECT_THROW(ReadKeyChar(), pc::ScriptExhausted);
   EXPECT_EQ(pc::RunUntilEnd([] { EndProgram(3); }), 3);
   EXPECT_EQ(pc::RunUntilEnd([] {}), std::nullopt);
+}
+
+TEST_F(OnVirtualPc, TheRunsFinishIsGivenHowTheProgramEnded) {
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+    std::optional<int> status;
+  };
+  const Case cases[] = {
+      {"EndProgram", [] { EndProgram(3); }, 3},
+      {"EndProgram(0)", [] { EndProgram(0); }, 0},
+      {"no screen", [] { pc::LeaveRun(1); }, 1},
+      {"body returns", [] {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    int finishes = 0;
+    std::optional<int> got = -1;
+    pc::RunUntilEnd(c.body, [&](std::optional<int> ended) {
+      ++finishes;
+      got = ended;
+    });
+    EXPECT_EQ(finishes, 1) << c.name;
+    EXPECT_EQ(got, c.status) << c.name;
+  }
 }
 
 TEST_F(OnVirtualPc, WritesPastTheAdapterMemoryAreDropped) {

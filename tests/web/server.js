@@ -3,7 +3,8 @@
 // answers as an ordinary static host does: a content type by extension, an
 // ETag and 304 for a request that has it already, and no-cache so that the
 // browser asks again each time (or the Cache-Control given, as a host that
-// lets browsers keep files does). It counts the bytes it sends.
+// lets browsers keep files does; `types` puts other content types in for
+// some extensions). It counts the bytes it sends.
 const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
@@ -18,7 +19,7 @@ const TYPES = {
   '.ovl': 'application/octet-stream',
 };
 
-function serve(root, port = 0, { cacheControl = 'no-cache' } = {}) {
+function serve(root, port = 0, { cacheControl = 'no-cache', types = {} } = {}) {
   const stats = { bytes: 0, requests: 0, log: [] };
   const server = http.createServer((request, response) => {
     const urlPath = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
@@ -38,7 +39,7 @@ function serve(root, port = 0, { cacheControl = 'no-cache' } = {}) {
       }
       const etag = '"' + crypto.createHash('sha1').update(data).digest('hex') + '"';
       const headers = { ETag: etag, 'Cache-Control': cacheControl,
-        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' };
+        'Content-Type': types[path.extname(file)] || TYPES[path.extname(file)] || 'application/octet-stream' };
       if (request.headers['if-none-match'] === etag) {
         response.writeHead(304, headers);
         response.end();

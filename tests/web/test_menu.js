@@ -129,6 +129,11 @@ test('while the program loads the page keeps the keys its key table names, and o
   // Keys that come before the program runs: the page holds the program's
   // from the browser already, and lets the browser's pass.
   const loading = await web.openPage(session, { before: () => {
+    // The program's code is compiled before the page's scripts run: its
+    // instance is held back until the keys have been tried.
+    const instantiate = WebAssembly.instantiate;
+    const held = new Promise((resolve) => { window.__letProgramRun = resolve; });
+    WebAssembly.instantiate = (...args) => held.then(() => instantiate.apply(WebAssembly, args));
     window.__keysWhileLoading = new Promise((resolve) => {
       window.addEventListener('DOMContentLoaded', () => {
         // Module scripts run after this: wait until the page's handler is in.
@@ -145,6 +150,8 @@ test('while the program loads the page keeps the keys its key table names, and o
   assert.strictEqual(early.seen.shows, 0, 'the program had already started');
   assert.deepStrictEqual(early.program, [], 'program keys the browser kept while loading');
   assert.strictEqual(early.browser.length, BROWSER_KEYS.length, JSON.stringify(early));
+  await loading.evaluate(() => window.__letProgramRun());
+  await web.waitUntil('the program running', () => loading.evaluate(() => window.tobix.shows > 0));
   await loading.close();
 });
 
@@ -179,6 +186,49 @@ test('the browser keeps none of the program\'s keys and gets its own; Alt+X ends
   await web.waitMenuItem(page, 1);
   assert.deepStrictEqual(page.errors, []);
   await page.close();
+});
+
+test('the program\'s code served as any file still runs; none at all is said, and a key tries again', async () => {
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  const { serve } = require('./server');
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tobix-web-code-'));
+  fs.cpSync(web.SITE, root, { recursive: true });
+  const servers = [];
+  const at = async (options) => {
+    const server = await serve(root, 0, options);
+    servers.push(server);
+    return `http://127.0.0.1:${server.address().port}/`;
+  };
+  try {
+    // Not application/wasm: the streaming compile fails, the bytes compile.
+    const plain = await web.openPage(session, { base: await at({ types: { '.wasm': 'application/octet-stream' } }) });
+    await web.waitForFrame(plain, web.expectedFrame([]));
+    assert.deepStrictEqual(plain.errors, []);
+    await plain.close();
+
+    // Not there: the page says why; once it is, a key starts the program.
+    fs.renameSync(path.join(root, 'tobix.wasm'), path.join(root, 'kept.wasm'));
+    const page = await web.openPage(session, { base: await at() });
+    await web.waitUntil('the failure said', () => page.evaluate(() => window.tobix.state === 'ended'));
+    const status = await page.evaluate(() => document.getElementById('status').textContent);
+    assert.match(status, /Програма зупинилася через помилку \(.*404.*\)/);
+    fs.renameSync(path.join(root, 'kept.wasm'), path.join(root, 'tobix.wasm'));
+    await page.keyboard.press('KeyA');
+    await web.waitUntil('a new start', () => page.evaluate(() => window.tobix.state === 'running'));
+    await web.waitForFrame(page, web.expectedFrame([]));
+    await web.waitMenuItem(page, 1);
+    await page.close();
+  } finally {
+    for (const server of servers) {
+      await new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections();
+      });
+    }
+    fs.rmSync(root, { recursive: true, force: true });
+  }
 });
 
 // The canvas as the page shows it, from a screenshot of its box.

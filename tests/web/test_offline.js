@@ -69,7 +69,9 @@ function rebuild(marker) {
     `-DPROGRAM_JS=${path.join(program, 'tobix.js')}`, `-DPROGRAM_WASM=${path.join(program, 'tobix.wasm')}`,
     `-DKEY_TABLE=${path.join(program, 'key_table.js')}`,
     `-DPICTURE_FILE=${path.join(program, 'tobix.ovl')}`, `-DICON_DIR=${path.join(BUILD, 'icons')}`,
-    `-DWEB_ICON_DIR=${path.join(BUILD, 'web-icons')}`, '-P', path.join(pageDir, 'make_site.cmake')]);
+    `-DWEB_ICON_DIR=${path.join(BUILD, 'web-icons')}`, `-DNODE=${process.execPath}`,
+    `-DTERSER=${process.env.TOBIX_WEB_TERSER}`, `-DNODE_PATH=${process.env.TOBIX_WEB_NODE_PATH}`,
+    '-P', path.join(pageDir, 'make_site.cmake')]);
   fs.rmSync(pageDir, { recursive: true, force: true });
   fs.rmSync(program, { recursive: true, force: true });
 }

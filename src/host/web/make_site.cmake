@@ -1,19 +1,44 @@
 # Puts the site together (cmake -P): the page, the program, the picture
 # file, the icons, and the service worker with the hash of them all in its
-# cache name and the page. Variables: SITE PAGE_DIR PROGRAM_JS PROGRAM_WASM PICTURE_FILE
-# ICON_DIR WEB_ICON_DIR KEY_TABLE.
+# cache name and the page. The page's scripts go in minified (minify.js),
+# and the page names all its modules for the browser to fetch at once.
+# Variables: SITE PAGE_DIR PROGRAM_JS PROGRAM_WASM PICTURE_FILE ICON_DIR
+# WEB_ICON_DIR KEY_TABLE NODE TERSER NODE_PATH (where Node finds acorn).
+
+function(minify kind from to)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_PATH}
+    ${NODE} ${PAGE_DIR}/minify.js ${TERSER} ${kind} ${from} ${to} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "could not minify ${from}")
+  endif()
+endfunction()
 
 file(REMOVE_RECURSE ${SITE})
 file(MAKE_DIRECTORY ${SITE}/icons ${SITE}/page)
-file(COPY ${PAGE_DIR}/index.html ${PAGE_DIR}/manifest.webmanifest DESTINATION ${SITE})
+file(COPY ${PAGE_DIR}/manifest.webmanifest DESTINATION ${SITE})
 file(GLOB page_modules RELATIVE ${PAGE_DIR}/page ${PAGE_DIR}/page/*.js)
 foreach(module ${page_modules})
-  file(COPY_FILE ${PAGE_DIR}/page/${module} ${SITE}/page/${module})
+  minify(module ${PAGE_DIR}/page/${module} ${SITE}/page/${module})
 endforeach()
-file(COPY_FILE ${KEY_TABLE} ${SITE}/page/key_table.js)
+minify(module ${KEY_TABLE} ${SITE}/page/key_table.js)
 list(APPEND page_modules key_table.js)
 list(TRANSFORM page_modules PREPEND page/)
-file(COPY_FILE ${PROGRAM_JS} ${SITE}/tobix.js)
+# main.js first: the others are what it imports.
+list(REMOVE_ITEM page_modules page/main.js)
+list(PREPEND page_modules page/main.js)
+set(preloads "")
+foreach(module ${page_modules})
+  string(APPEND preloads "<link rel=\"modulepreload\" href=\"${module}\">\n")
+endforeach()
+file(READ ${PAGE_DIR}/index.html page)
+set(marker "<!-- make_site.cmake: a modulepreload hint for each of the page's modules -->\n")
+string(FIND "${page}" "${marker}" at)
+if(at LESS 0)
+  message(FATAL_ERROR "index.html has no place for the modules' preload hints")
+endif()
+string(REPLACE "${marker}" "${preloads}" page "${page}")
+file(WRITE ${SITE}/index.html "${page}")
+minify(script ${PROGRAM_JS} ${SITE}/tobix.js)
 file(COPY_FILE ${PROGRAM_WASM} ${SITE}/tobix.wasm)
 if(NOT EXISTS "${PICTURE_FILE}")
   message(FATAL_ERROR "no picture file at '${PICTURE_FILE}' (the main build paints it)")

@@ -11,7 +11,12 @@ set(TOBIX_WEB_ICON_DIR ${CMAKE_BINARY_DIR}/web-icons)
 if(TOBIX_EMCMAKE)
   # Emscripten's cache is Debian's, ready-built and read-only; one of our own
   # in the build tree only when that one is not there.
-  set(TOBIX_WEB_ENV NODE_PATH=/usr/share/nodejs)
+  set(TOBIX_WEB_NODE_PATH /usr/share/nodejs)
+  set(TOBIX_WEB_ENV NODE_PATH=${TOBIX_WEB_NODE_PATH})
+  # The site's scripts are minified with the terser emscripten ships.
+  get_filename_component(TOBIX_EMSCRIPTEN_DIR ${TOBIX_EMCMAKE} REALPATH)
+  get_filename_component(TOBIX_EMSCRIPTEN_DIR ${TOBIX_EMSCRIPTEN_DIR} DIRECTORY)
+  set(TOBIX_WEB_TERSER ${TOBIX_EMSCRIPTEN_DIR}/third_party/terser)
   if(NOT EXISTS /usr/share/emscripten/cache/sysroot)
     list(APPEND TOBIX_WEB_ENV EM_CACHE=${TOBIX_WEB_BUILD_DIR}/em-cache)
   endif()
@@ -30,7 +35,8 @@ if(TOBIX_EMCMAKE)
       ${TOBIX_EMCMAKE} ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${TOBIX_WEB_BUILD_DIR}
       -DCMAKE_BUILD_TYPE=Release -DTOBIX_WEB_SITE=${TOBIX_WEB_SITE_DIR}
       -DTOBIX_PICTURE_FILE=${CMAKE_BINARY_DIR}/tobix.ovl -DTOBIX_ICON_DIR=${CMAKE_BINARY_DIR}/icons
-      -DTOBIX_WEB_ICON_DIR=${TOBIX_WEB_ICON_DIR}
+      -DTOBIX_WEB_ICON_DIR=${TOBIX_WEB_ICON_DIR} -DTOBIX_WEB_TERSER=${TOBIX_WEB_TERSER}
+      -DTOBIX_WEB_NODE_PATH=${TOBIX_WEB_NODE_PATH}
     COMMAND ${CMAKE_COMMAND} -E env ${TOBIX_WEB_ENV} ${CMAKE_COMMAND} --build ${TOBIX_WEB_BUILD_DIR} -j 4
     DEPENDS tobix_pictures tobix_icons tobix_web_icons
     COMMENT "Building the site for browsers in ${TOBIX_WEB_SITE_DIR}"

@@ -7,6 +7,8 @@ set(TOBIX_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the site is put 
 set(TOBIX_PICTURE_FILE "" CACHE FILEPATH "The picture file (tobix.ovl) of the main build")
 set(TOBIX_ICON_DIR "" CACHE PATH "The icons of the main build (SIZE/tobix.png)")
 set(TOBIX_WEB_ICON_DIR "" CACHE PATH "The icons in the sizes web app manifests want (SIZE/tobix.png)")
+set(TOBIX_WEB_TERSER "${EMSCRIPTEN_ROOT_PATH}/third_party/terser" CACHE PATH "The terser that minifies the site's scripts")
+set(TOBIX_WEB_NODE_PATH "/usr/share/nodejs" CACHE PATH "Where Node finds acorn")
 
 set(TOBIX_WEB_DIR ${PROJECT_SOURCE_DIR}/src/host/web)
 add_library(tobix_host_web STATIC
@@ -15,18 +17,15 @@ add_library(tobix_host_web STATIC
 target_link_libraries(tobix_host_web PUBLIC tobix_pc)
 target_compile_definitions(tobix_host_web PUBLIC TOBIX_HAVE_WEB=1)
 
-# EndProgram unwinds with an exception, through waits that Asyncify has put
-# aside and taken up again.
-foreach(target tobix_pc tobix_program tobix_host_web)
-  target_compile_options(${target} PRIVATE -fexceptions)
-endforeach()
+# No exceptions here (they would be a fifth of the program): EndProgram
+# finishes the run where the program stands and the page's host leaves the
+# program's stack waiting for good (pc::RunUntilEnd, WebProgramEnded).
+target_compile_definitions(tobix_pc PUBLIC TOBIX_NO_EXCEPTIONS=1)
 
 add_executable(tobix src/shell/main.cpp src/shell/host_choice_web.cpp src/shell/speech_choice_web.cpp)
-target_compile_options(tobix PRIVATE -fexceptions)
 target_link_libraries(tobix PRIVATE tobix_program tobix_host_web)
 set_target_properties(tobix PROPERTIES SUFFIX ".js")
 target_link_options(tobix PRIVATE
-  -fexceptions
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE=1 -sEXPORT_NAME=createTobix -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc
@@ -39,9 +38,8 @@ set_property(TARGET tobix APPEND PROPERTY LINK_DEPENDS ${TOBIX_WEB_DIR}/module_g
 
 # The page's copy of the key table, printed by the key mapping itself.
 add_executable(tobix_web_key_table ${TOBIX_WEB_DIR}/web_key_table.cpp ${TOBIX_WEB_DIR}/web_keys.cpp)
-target_compile_options(tobix_web_key_table PRIVATE -fexceptions)
 target_link_libraries(tobix_web_key_table PRIVATE tobix_pc)
-target_link_options(tobix_web_key_table PRIVATE -fexceptions -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0)
+target_link_options(tobix_web_key_table PRIVATE -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0)
 find_program(TOBIX_WEB_NODE NAMES node nodejs REQUIRED)
 set(TOBIX_WEB_KEY_TABLE ${CMAKE_BINARY_DIR}/key_table.js)
 add_custom_command(
@@ -61,11 +59,13 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND}
     -DSITE=${TOBIX_WEB_SITE} -DPAGE_DIR=${TOBIX_WEB_DIR}
     -DPROGRAM_JS=$<TARGET_FILE:tobix> -DPROGRAM_WASM=$<TARGET_FILE_DIR:tobix>/tobix.wasm
-    -DKEY_TABLE=${TOBIX_WEB_KEY_TABLE}
+    -DKEY_TABLE=${TOBIX_WEB_KEY_TABLE} -DNODE=${TOBIX_WEB_NODE} -DTERSER=${TOBIX_WEB_TERSER}
+    -DNODE_PATH=${TOBIX_WEB_NODE_PATH}
     -DPICTURE_FILE=${TOBIX_PICTURE_FILE} -DICON_DIR=${TOBIX_ICON_DIR} -DWEB_ICON_DIR=${TOBIX_WEB_ICON_DIR}
     -P ${TOBIX_WEB_DIR}/make_site.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${TOBIX_WEB_STAMP}
-  DEPENDS tobix ${TOBIX_WEB_KEY_TABLE} ${TOBIX_WEB_PAGE_FILES} ${TOBIX_WEB_DIR}/make_site.cmake ${TOBIX_PICTURE_FILE}
+  DEPENDS tobix ${TOBIX_WEB_KEY_TABLE} ${TOBIX_WEB_PAGE_FILES} ${TOBIX_WEB_DIR}/make_site.cmake
+    ${TOBIX_WEB_DIR}/minify.js ${TOBIX_PICTURE_FILE}
     ${TOBIX_ICON_DIR}/256/tobix.png ${TOBIX_WEB_ICON_DIR}/512/tobix.png
   COMMENT "Putting the site together in ${TOBIX_WEB_SITE}"
   VERBATIM)

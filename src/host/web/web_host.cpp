@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "host/web/web_keys.h"
 #include "pc/machine.h"
@@ -23,6 +24,9 @@ EM_JS(double, tobix_page_now, (), { return Module.tobixPage.now(); });
 EM_JS(double, tobix_page_time_of_day, (), { return Module.tobixPage.timeOfDay(); });
 EM_JS(void, tobix_page_bell, (), { Module.tobixPage.bell(); });
 EM_JS(void, tobix_page_ended, (int status), { Module.tobixPage.ended(status); });
+// A wait that never ends: the run's stack is put aside for good, and the
+// page starts a new run in a module instance of its own.
+EM_ASYNC_JS(void, tobix_page_hold, (), { await new Promise(() => {}); });
 EM_JS(void, tobix_page_reading, (const char* rows, const char* said), {
   Module.tobixPage.reading(rows ? UTF8ToString(rows) : null, UTF8ToString(said));
 });
@@ -145,7 +149,11 @@ void WebHost::Wait(Machine& machine, WaitReason reason, int timeout_ms) {
   }
 }
 
-void WebProgramEnded(int status) { tobix_page_ended(status); }
+void WebProgramEnded(int status) {
+  tobix_page_ended(status);
+  tobix_page_hold();
+  std::abort();  // the hold does not end
+}
 
 }  // namespace pc
 

@@ -68,7 +68,9 @@ class WebHost : public Host {
   Cursor cursor_;
 };
 
-// Tells the page that the program has ended, with its exit status.
-void WebProgramEnded(int status);
+// Tells the page that the program has ended, with its exit status; never
+// returns (the program's stack is left waiting for good, so that an end
+// deep inside the program needs no unwinding).
+[[noreturn]] void WebProgramEnded(int status);
 
 }  // namespace pc

@@ -20,6 +20,29 @@ const programArguments = params.get('rows') === '50' ? ['--rows=50'] : [];
 
 let run = null;
 
+// The program's code: compiled once, while the page loads (index.html), and
+// instantiated for each run. Where the streaming compile fails (a server
+// that does not say application/wasm) the bytes are compiled as fetched;
+// where that fails too, the next start tries again.
+let code = null;
+function programCode() {
+  if (!code) {
+    const early = window.tobixCode || Promise.reject(new Error('not fetched yet'));
+    window.tobixCode = null;
+    code = early.catch(() => fetch('tobix.wasm').then((response) => {
+      if (!response.ok) throw new Error(`tobix.wasm: HTTP ${response.status}`);
+      return response.arrayBuffer();
+    }).then((bytes) => WebAssembly.compile(bytes)));
+    code.catch(() => { code = null; });
+  }
+  return code;
+}
+
+function stopped(what) {
+  setState('ended');
+  say('Програма зупинилася через помилку (' + what + '). Натисніть клавішу або торкніться екрана, щоб почати знову.');
+}
+
 // The running program's memory, for the bench and the measurements.
 view.programMemoryBytes = () => (run && run.module && run.module.HEAPU8 ? run.module.HEAPU8.byteLength : 0);
 
@@ -34,14 +57,20 @@ export function start() {
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
     tobixPage: pageFor(thisRun),
+    instantiateWasm(imports, receive) {
+      programCode().then((compiled) => WebAssembly.instantiate(compiled, imports)).then(
+        (instance) => receive(instance),
+        (error) => {
+          console.warn('the program could not be loaded:', error);
+          if (run === thisRun) stopped(String(error));
+        });
+      return {};
+    },
     onRuntimeInitialized() {
       thisRun.module = module;
       programStarted(module);
     },
-    onAbort(what) {
-      setState('ended');
-      say('Програма зупинилася через помилку (' + what + '). Натисніть клавішу або торкніться екрана, щоб почати знову.');
-    },
+    onAbort: stopped,
   };
   createTobix(module);
 }
