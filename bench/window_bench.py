@@ -187,12 +187,14 @@ class Timeline:
 
 def paced(frames, first, steps, step_ms):
     """Whether frames[first:] starts with an animation of `steps` steps of
-    step_ms (each gap within a step's delay and a half of it, more than half of
-    it): the steps' frames and the first after them."""
+    step_ms: the steps' frames and the first after them, each gap more
+    than a quarter of a step (a frame seen in two has a gap of next to
+    nothing; a step shown late is followed by a short one) and less than a
+    step and a half and 2 ms (two frames seen as one make a gap of two)."""
     if len(frames) <= first + steps:
         return False
     gaps = [(frames[i + 1] - frames[i]) * 1000 for i in range(first, first + steps)]
-    return all(step_ms * 0.5 < gap < step_ms * 1.5 + 2 for gap in gaps)
+    return all(step_ms * 0.25 < gap < step_ms * 1.5 + 2 for gap in gaps)
 
 
 def animations(program):
