@@ -10,11 +10,12 @@ events and errors, and hands them to callbacks with the time
   * on_request(when, message): a request (message.code its opcode,
     message.minor the byte after it, message.length its bytes,
     message.quiet how long the proxy had waited for the client's bytes its
-    head came in (0 when it was not the first request in them), message.head its first HEAD bytes or fewer for a
-    shorter request, with the length laid out as in a request of normal
-    size: BIG-REQUESTS' extended length taken out, so that its fields
-    stand where the protocol names them). It may return seconds to hold
-    the request (and all the client sends after it) back from the server;
+    head came in, 0 when it was not the first request in them;
+    message.head its first HEAD bytes or fewer for a shorter request, with
+    the length laid out as in a request of normal size: BIG-REQUESTS'
+    extended length taken out, so that its fields stand where the
+    protocol names them). It may return seconds to hold the request (and
+    all the client sends after it) back from the server;
   * on_event(when, message): an event (message.code 2 and up, the
     SendEvent bit kept; message.head its 32 bytes);
   * on_close(when, connection): the client closed its connection.
