@@ -256,14 +256,17 @@ uint8_t Machine::ReadKeyChar() {
 void Machine::DelayMs(uint32_t ms) {
   NoteActivity();
   if (ms == 0) return;
+  // From the call, not from when the frame has been shown: showing it is
+  // part of the pause, as drawing into video memory took no time.
+  const uint64_t called = NowMs();
   Present();
   // Taken from the last delay's deadline while it is recent, so that an
   // animation keeps the pace of its delays however long each step takes to
   // show; after a stall (a suspended terminal, a hidden page) the pace
   // starts again from now instead of hurrying to catch up.
   uint64_t now = NowMs();
-  uint64_t start = now;
-  if (delay_chained_ && now <= delay_deadline_ + kDelayChainMs) start = delay_deadline_;
+  uint64_t start = called;
+  if (delay_chained_ && called <= delay_deadline_ + kDelayChainMs) start = delay_deadline_;
   const uint64_t deadline = start + ms;
   delay_deadline_ = deadline;
   delay_chained_ = true;

@@ -198,11 +198,8 @@ const std::vector<FrameRect>& FrameTracker::Update(const Machine& machine, uint6
   // blink phase turned, and the cursor's old and new cells.
   const bool phase_turned = blinking_ && TextPhaseOn(time_ms) != text_phase_on_;
   text_phase_on_ = TextPhaseOn(time_ms);
-  std::vector<int> first(static_cast<size_t>(rows_), kTextColumns), last(static_cast<size_t>(rows_), -1);
-  auto mark = [&](int row, int column) {
-    first[static_cast<size_t>(row)] = std::min(first[static_cast<size_t>(row)], column);
-    last[static_cast<size_t>(row)] = std::max(last[static_cast<size_t>(row)], column);
-  };
+  std::vector<uint8_t> marked(static_cast<size_t>(rows_) * kTextColumns, 0);
+  auto mark = [&](int row, int column) { marked[static_cast<size_t>(row) * kTextColumns + column] = 1; };
   for (int row = 0; row < rows_; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       uint16_t& remembered = cells_[static_cast<size_t>(row) * kTextColumns + column];
@@ -216,11 +213,24 @@ const std::vector<FrameRect>& FrameTracker::Update(const Machine& machine, uint6
     if (cursor.drawn) mark(cursor.row, cursor.column);
     cursor_ = cursor;
   }
+  // A closing window's frame changes at both its sides: the cells between
+  // are not drawn and sent again. Runs this close are one rectangle: so
+  // short a gap costs less than another.
+  constexpr int kJoinedGapCells = 2;
   for (int row = 0; row < rows_; ++row) {
-    const int from = first[static_cast<size_t>(row)], to = last[static_cast<size_t>(row)];
-    if (to < from) continue;
-    RenderCells(machine, time_ms, frame_, row, from, to + 1);
-    changed_.push_back({from * kCellWidth, row * kCellHeight, (to + 1 - from) * kCellWidth, kCellHeight});
+    const uint8_t* line = marked.data() + static_cast<size_t>(row) * kTextColumns;
+    for (int column = 0; column < kTextColumns;) {
+      if (!line[column]) {
+        ++column;
+        continue;
+      }
+      int last = column;
+      for (int next = column + 1; next < kTextColumns && next <= last + 1 + kJoinedGapCells; ++next)
+        if (line[next]) last = next;
+      RenderCells(machine, time_ms, frame_, row, column, last + 1);
+      changed_.push_back({column * kCellWidth, row * kCellHeight, (last + 1 - column) * kCellWidth, kCellHeight});
+      column = last + 1;
+    }
   }
   return changed_;
 }

@@ -103,8 +103,9 @@ bool Overlap(const FrameRect& a, const FrameRect& b);
 class FrameTracker {
  public:
   // Brings the frame up to date with the machine as it looks at time_ms
-  // and returns the parts of the frame that changed: one rectangle a text
-  // row (from its first changed cell to its last), or the whole frame.
+  // and returns the parts of the frame that changed: a rectangle for each
+  // run of changed cells of a text row (runs two or fewer cells apart
+  // joined), or the whole frame.
   const std::vector<FrameRect>& Update(const Machine& machine, uint64_t time_ms);
 
   const RgbImage& Frame() const { return frame_; }

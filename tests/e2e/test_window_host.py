@@ -8,14 +8,17 @@ as PNG files on Print Screen when TOBIX_SCREENSHOT is set. Resizes the window
 to check the whole-multiple scaling with bars, moves the pointer to check
 the text pointer's cell, clicks menu items as xdotool does (press and
 release at once), resizes the window far beyond the screen to see the
-program's memory stay bounded, measures the program's CPU while it waits
-at practice's answer line with the cursor blinking, and closes the window
-as a desktop does (WM_DELETE_WINDOW) to see the program end with status 0,
+program's memory stay bounded, covers the window with another and takes
+it away to see what was hidden drawn again, measures the program's CPU and
+wake-ups while it waits at practice's answer line with the cursor
+blinking, and closes the window as a desktop does (WM_DELETE_WINDOW) to
+see the program end with status 0,
 also through a proxy that hands the X server the events sent to the
 program's window late (as a loaded server may take them after the window is
 gone), and ends it with SIGTERM and SIGINT. Before that, an X server that takes
 connections and never answers: what needs no screen runs at once, a window
-is given up within a bounded wait, and a signal ends that wait.
+is given up within a bounded wait, and a signal ends that wait. After it, a
+screen of 16 bits a pixel shows the frame in that screen's levels.
 
 Usage: test_window_host.py PATH-TO-TOBIX. Exits 77 (skipped) when Xvfb,
 xdotool, xwd or the window host itself are missing.
@@ -31,9 +34,10 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zlib
+
+import x_proxy
 
 SKIP = 77
 FRAME_WIDTH, FRAME_HEIGHT = 640, 400
@@ -44,6 +48,8 @@ HUGE = 10000                      # a window size far beyond the screen
 MEMORY_LIMIT_KB = 64 * 1024       # peak memory the program may reach even so
 IDLE_SECONDS = 10
 IDLE_CPU_LIMIT = 0.3              # per cent of a core at the answer line
+BLINK_CHANGE_S = 0.267            # the cursor's blink: a change this often
+WAKEUPS_PER_CHANGE_LIMIT = 1.5    # one is the timer's; two when each change waits for the X server
 
 
 def skip(why):
@@ -107,30 +113,42 @@ def read_png(path):
 
 
 def read_xwd(path):
-    """A TrueColor ZPixmap dump of a window, as xwd writes it."""
+    """A TrueColor ZPixmap dump of a window, as xwd writes it (16 or 32 bits
+    a pixel), each channel as the 8-bit level it stands for: a channel of
+    fewer bits has its low bits 0."""
     data = open(path, "rb").read()
     fields = struct.unpack(">25I", data[:100])
     (header_size, _version, pixmap_format, _depth, width, height, _xoffset, byte_order, _unit, _bit_order,
      _pad, bits_per_pixel, bytes_per_line, _visual, red_mask, green_mask, blue_mask, _bits_per_rgb,
      _colormap_entries, ncolors) = fields[:20]
-    if pixmap_format != 2 or bits_per_pixel != 32:
-        fail(f"{path}: a {bits_per_pixel}-bit format {pixmap_format} dump, not 32-bit ZPixmap")
+    if pixmap_format != 2 or bits_per_pixel not in (16, 32):
+        fail(f"{path}: a {bits_per_pixel}-bit format {pixmap_format} dump, not 16- or 32-bit ZPixmap")
     pixels = data[header_size + ncolors * 12:]
     order = "<" if byte_order == 0 else ">"
+    unit = "I" if bits_per_pixel == 32 else "H"
 
     def shift_of(mask):
         return (mask & -mask).bit_length() - 1
 
-    shifts = [shift_of(m) for m in (red_mask, green_mask, blue_mask)]
+    masks = (red_mask, green_mask, blue_mask)
+    shifts = [shift_of(m) for m in masks]
+    widen = [8 - bin(m).count("1") for m in masks]
     out = bytearray(width * height * 3)
     for y in range(height):
-        row = struct.unpack_from(f"{order}{width}I", pixels, y * bytes_per_line)
+        row = struct.unpack_from(f"{order}{width}{unit}", pixels, y * bytes_per_line)
         base = y * width * 3
         for x, value in enumerate(row):
-            out[base + 3 * x] = (value & red_mask) >> shifts[0]
-            out[base + 3 * x + 1] = (value & green_mask) >> shifts[1]
-            out[base + 3 * x + 2] = (value & blue_mask) >> shifts[2]
+            for c in range(3):
+                out[base + 3 * x + c] = ((value & masks[c]) >> shifts[c]) << widen[c]
     return width, height, bytes(out)
+
+
+def coarsened(image, bits):
+    """The image as a screen of (red, green, blue) bits a channel shows it:
+    the low bits of each 8-bit level dropped."""
+    width, height, data = image
+    keep = [(0xFF << (8 - b)) & 0xFF for b in bits]
+    return width, height, bytes(v & keep[i % 3] for i, v in enumerate(data))
 
 
 def pixel(image, x, y):
@@ -194,6 +212,13 @@ def cpu_seconds(pid):
         return int(schedstat.read().split()[0]) / 1e9
 
 
+def wakeups(pid):
+    """Times the program's main thread was put on a CPU so far
+    (/proc/PID/task/PID/schedstat)."""
+    with open(f"/proc/{pid}/task/{pid}/schedstat") as schedstat:
+        return int(schedstat.read().split()[2])
+
+
 def differing_cells(a, b):
     """The text cells (column, row) in which two frames differ."""
     cells = set()
@@ -207,6 +232,27 @@ def differing_cells(a, b):
 
 # --- The X server and the program.
 
+def xlib():
+    """The calls of libX11 the tests make, typed for ctypes."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
 class Session:
     def __init__(self, program, workdir):
         self.program = program
@@ -217,11 +263,11 @@ class Session:
         self.display = None
         self.window = None
 
-    def start_xvfb(self):
+    def start_xvfb(self, depth=24):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten",
-             "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x{depth}",
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -302,16 +348,26 @@ class Session:
         window = read_xwd(dump)
         return frame, window
 
+    def cover(self, x, y, width, height, seconds=0.3):
+        """Another window over part of the screen for a while, then gone:
+        the windows under it are sent Expose for what it hid. Its colour
+        (magenta) is not one the frame has."""
+        x11 = xlib()
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            fail("cannot connect to the X server to cover the window")
+        root = x11.XDefaultRootWindow(display)
+        cover = x11.XCreateSimpleWindow(display, root, x, y, width, height, 0, 0, 0xFF00FF)
+        x11.XMapRaised(display, cover)
+        x11.XSync(display, 0)
+        time.sleep(seconds)
+        x11.XDestroyWindow(display, cover)
+        x11.XSync(display, 0)
+        x11.XCloseDisplay(display)
+
     def close_window(self):
         """WM_DELETE_WINDOW, as a window manager sends for the close button."""
-        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XInternAtom.restype = ctypes.c_ulong
-        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-        x11.XFlush.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x11 = xlib()
 
         class ClientMessage(ctypes.Structure):
             _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
@@ -364,6 +420,7 @@ def main():
             run(session)
         finally:
             session.stop()
+        check_16_bit_screen(program, workdir)
     return 0
 
 
@@ -412,6 +469,7 @@ def run(session):
 
     check_clicks(session, left, top, scale)
     check_huge_window(session)
+    check_expose(session)
     check_idle_at_answer_line(session)
 
     session.close_window()
@@ -490,6 +548,37 @@ def check_huge_window(session):
     print(f"ok: resized to {HUGE}x{HUGE}, the window is {width}x{height} and peak memory {peak} kB")
 
 
+def check_expose(session):
+    """What another window hid is drawn again when it goes: a part of the
+    frame, the bars, all of the window. The window is at the screen's
+    corner (check_huge_window), at the screen's size."""
+    width, height = session.window_size()
+    cases = [
+        ("a part of the frame", 500, 300, 400, 250),
+        ("a bar and the frame's edge", 0, 0, 300, 200),
+        ("all of the window", 0, 0, width, height),
+    ]
+    for what, x, y, w, h in cases:
+        session.cover(x, y, w, h)
+        session.settle()
+        frame, window = session.shot(f"uncovered: {what}")
+        compare_window_with_frame(window, frame, f"uncovered: {what}")
+
+
+def check_16_bit_screen(program, workdir):
+    """A screen of 16 bits a pixel (5, 6 and 5 for red, green and blue):
+    the window shows the frame in the levels those bits have."""
+    session = Session(program, workdir)
+    try:
+        session.start_xvfb(depth=16)
+        session.start_program()
+        session.settle()
+        frame, window = session.shot("main menu, 16-bit screen")
+        compare_window_with_frame(window, coarsened(frame, (5, 6, 5)), "main menu, 16-bit screen")
+    finally:
+        session.stop()
+
+
 def check_silent_x_server(program, workdir):
     """An X server that takes connections and never answers (a listening
     socket that nobody accepts on): what needs no screen runs at once, a
@@ -556,7 +645,7 @@ def check_silent_x_server(program, workdir):
         os.unlink(path)
 
 
-class LateEventsProxy:
+class LateEventsProxy(x_proxy.XProxy):
     """A way to the X server that hands it each client's SendEvent
     requests to a window of a client (not a root) LATE_SECONDS late, and
     all the client sends after them in order: as a loaded server may
@@ -566,88 +655,14 @@ class LateEventsProxy:
     CLIENT_WINDOWS = 0x200000  # the first client's resource ids; the server's own are below
 
     def __init__(self, display):
-        self.target = f"/tmp/.X11-unix/X{display.lstrip(':')}"
-        self.server = socket.socket(socket.AF_UNIX)
-        for number in range(250, 350):
-            self.path = f"/tmp/.X11-unix/X{number}"
-            try:
-                self.server.bind(self.path)
-                break
-            except OSError:
-                continue
-        else:
-            fail("no free display number for the proxy")
-        self.display = f":{number}"
         self.late = 0
-        self.server.listen(16)
-        threading.Thread(target=self.accept, daemon=True).start()
+        super().__init__(display, on_request=self.hold_send_event)
 
-    def accept(self):
-        while True:
-            try:
-                client, _ = self.server.accept()
-            except OSError:
-                return
-            upstream = socket.socket(socket.AF_UNIX)
-            upstream.connect(self.target)
-            threading.Thread(target=self.relay, args=(upstream, client), daemon=True).start()
-            threading.Thread(target=self.requests, args=(client, upstream), daemon=True).start()
-
-    @staticmethod
-    def relay(source, sink):
-        try:
-            while data := source.recv(65536):
-                sink.sendall(data)
-        except OSError:
-            pass
-        for end in (source, sink):
-            try:
-                end.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-
-    def requests(self, client, upstream):
-        """The client's bytes, cut into the connection set-up and requests."""
-        buffer = b""
-
-        def take(count):
-            nonlocal buffer
-            while len(buffer) < count:
-                data = client.recv(65536)
-                if not data:
-                    raise EOFError
-                buffer += data
-            piece, buffer = buffer[:count], buffer[count:]
-            return piece
-
-        try:
-            setup = take(12)
-            order = "<" if setup[0:1] == b"l" else ">"
-            name_length, data_length = struct.unpack(order + "HH", setup[6:10])
-            upstream.sendall(setup + take((name_length + 3) // 4 * 4 + (data_length + 3) // 4 * 4))
-            while True:
-                header = take(4)
-                length = struct.unpack(order + "H", header[2:4])[0]
-                if length == 0:  # BIG-REQUESTS: the length follows
-                    extended = take(4)
-                    body = extended + take(struct.unpack(order + "I", extended)[0] * 4 - 8)
-                else:
-                    body = take(length * 4 - 4)
-                if header[0] == 25 and struct.unpack(order + "I", body[:4])[0] >= self.CLIENT_WINDOWS:
-                    self.late += 1
-                    time.sleep(self.LATE_SECONDS)
-                upstream.sendall(header + body)
-        except (EOFError, OSError):
-            pass
-        for end in (client, upstream):
-            try:
-                end.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-
-    def close(self):
-        self.server.close()
-        os.unlink(self.path)
+    def hold_send_event(self, _when, request):
+        if request.code != x_proxy.SEND_EVENT or (request.field("I", 4) or 0) < self.CLIENT_WINDOWS:
+            return 0
+        self.late += 1
+        return self.LATE_SECONDS
 
 
 def check_close_with_late_events(session):
@@ -734,16 +749,25 @@ def check_idle_at_answer_line(session):
         fail(f"practice is not at its answer line: the cells {sorted(changed)} changed over a blink")
     pid = session.tobix.pid
     start_cpu, start = cpu_seconds(pid), time.monotonic()
+    start_wakeups = wakeups(pid)
     xvfb_start = cpu_seconds(session.xvfb.pid)
     time.sleep(IDLE_SECONDS)
     used = cpu_seconds(pid) - start_cpu
     elapsed = time.monotonic() - start
+    woken = wakeups(pid) - start_wakeups
     xvfb_used = cpu_seconds(session.xvfb.pid) - xvfb_start
     share = 100 * used / elapsed
     if share >= IDLE_CPU_LIMIT:
         fail(f"at the answer line the program used {share:.3f} % of a core over {elapsed:.1f} s")
     print(f"ok: at the answer line the program used {share:.3f} % of a core over {elapsed:.1f} s "
           f"(the X server {100 * xvfb_used / elapsed:.3f} %)")
+    # One wake-up a blink change: the timer's. Showing the change waits for
+    # no answer from the X server, which would wake the program again.
+    per_change = woken / (elapsed / BLINK_CHANGE_S)
+    if per_change > WAKEUPS_PER_CHANGE_LIMIT:
+        fail(f"at the answer line the program's thread woke {per_change:.2f} times a blink change "
+             f"({woken} in {elapsed:.1f} s)")
+    print(f"ok: at the answer line the program's thread woke {per_change:.2f} times a blink change")
 
 
 if __name__ == "__main__":

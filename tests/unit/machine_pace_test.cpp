@@ -81,6 +81,16 @@ TEST(DelayPace, AnAnimationTakesTheSumOfItsDelaysHoweverLongItsStepsTakeToDraw) 
   }
 }
 
+TEST(DelayPace, TheFirstStepsDrawingIsPartOfItsDelay) {
+  // Ten steps of 3 ms whose frames take 2 ms each to show: 30 ms from the
+  // first step to the end of the last pause, not 32.
+  SlowHost host(2, 0);
+  pc::Machine machine(host);
+  const uint64_t start = host.now();
+  Animate(machine, 10, 3);
+  EXPECT_EQ(host.now() - start, 30u);
+}
+
 TEST(DelayPace, WaitsShorterThanTheTimerFloorPassWithoutATimer) {
   SlowHost host(0, 4);
   pc::Machine machine(host);

@@ -188,14 +188,23 @@ TEST_F(Renderer, FrameTrackerRedrawsOnlyChangedCellsAndTheFrameStaysWhole) {
        {whole25}},
       {"nothing changed", [](pc::Machine&) {}, 10, {}},
       {"one character", [this](pc::Machine&) { Put(5, 3, 'A', 0x1E); }, 20, {Cells(3, 5, 5)}},
-      {"two cells on a row, one on another",
+      {"two cells far apart on a row, one on another: each alone",
        [this](pc::Machine&) {
          Put(2, 4, 'x', 0x07);
          Put(70, 4, 'y', 0x07);
          Put(0, 24, 'z', 0x70);
        },
        30,
-       {Cells(4, 2, 70), Cells(24, 0, 0)}},
+       {Cells(4, 2, 2), Cells(4, 70, 70), Cells(24, 0, 0)}},
+      {"cells two apart joined, three apart not",
+       [this](pc::Machine&) {
+         Put(10, 6, 'a', 0x07);
+         Put(13, 6, 'b', 0x07);
+         Put(17, 6, 'c', 0x07);
+         Put(79, 6, 'd', 0x07);
+       },
+       35,
+       {Cells(6, 10, 13), Cells(6, 17, 17), Cells(6, 79, 79)}},
       {"cursor shown",
        [](pc::Machine& m) {
          m.SetCursorPosition(7, 10);

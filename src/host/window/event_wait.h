@@ -13,6 +13,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <optional>
+
 namespace pc {
 
 class EventWait {
@@ -22,9 +25,13 @@ class EventWait {
   EventWait(const EventWait&) = delete;
   EventWait& operator=(const EventWait&) = delete;
 
-  // The next event within timeout_ms (negative: no limit): true with
-  // *event set, false when the time is up.
-  bool Next(SDL_Event* event, int timeout_ms);
+  using Clock = std::chrono::steady_clock;
+
+  // The next event before the deadline (none: no limit): true with *event
+  // set, false when the time is up. On the X connection the wait ends at
+  // the deadline itself, not at the next whole millisecond; SDL's own wait
+  // (other drivers) counts whole milliseconds.
+  bool Next(SDL_Event* event, std::optional<Clock::time_point> deadline);
 
  private:
   int fd_ = -1;                      // the X connection, when waited on here

@@ -27,6 +27,17 @@ FrameRect ScaleFrameRect(const RgbImage& frame, const FrameRect& rect, const Pla
            static_cast<uint32_t>(rgb[1] >> format.green_loss) << format.green_shift |
            static_cast<uint32_t>(rgb[2] >> format.blue_loss) << format.blue_shift | format.alpha_mask;
   };
+  // The same for every row: the frame columns [x0, x1) falls on, and how many
+  // window pixels each takes, so that a frame pixel is packed once however
+  // large the scale.
+  const int source_x0 = static_cast<int>(static_cast<int64_t>(x0) * frame.width / place.width);
+  const int source_x1 = static_cast<int>(static_cast<int64_t>(x1 - 1) * frame.width / place.width) + 1;
+  std::vector<int> widths(static_cast<size_t>(source_x1 - source_x0));
+  for (int sx = source_x0; sx < source_x1; ++sx) {
+    const int from = std::max(first_covering(sx, place.width, frame.width), x0);
+    const int to = std::min(first_covering(sx + 1, place.width, frame.width), x1);
+    widths[static_cast<size_t>(sx - source_x0)] = std::max(to - from, 0);
+  }
   const int bytes = format.bytes_per_pixel;
   const size_t row_bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bytes);
   const uint8_t* previous_line = nullptr;
@@ -41,20 +52,24 @@ FrameRect ScaleFrameRect(const RgbImage& frame, const FrameRect& rect, const Pla
     }
     const uint8_t* source = frame.pixels.data() + static_cast<size_t>(source_y) * static_cast<size_t>(frame.width) * 3;
     uint8_t* out = line;
-    for (int x = x0; x < x1; ++x, out += bytes) {
-      const int source_x = static_cast<int>(static_cast<int64_t>(x) * frame.width / place.width);
-      const uint32_t value = map(source + static_cast<size_t>(source_x) * 3);
+    for (int sx = source_x0; sx < source_x1; ++sx) {
+      const uint32_t value = map(source + static_cast<size_t>(sx) * 3);
+      const int count = widths[static_cast<size_t>(sx - source_x0)];
       switch (bytes) {
-        case 4: std::memcpy(out, &value, 4); break;
+        case 4:
+          for (int i = 0; i < count; ++i, out += 4) std::memcpy(out, &value, 4);
+          break;
         case 2: {
           const uint16_t narrow = static_cast<uint16_t>(value);
-          std::memcpy(out, &narrow, 2);
+          for (int i = 0; i < count; ++i, out += 2) std::memcpy(out, &narrow, 2);
           break;
         }
         default:  // 3 bytes, in the machine's byte order
-          for (int b = 0; b < bytes; ++b) {
-            if constexpr (std::endian::native == std::endian::little) out[b] = static_cast<uint8_t>(value >> (8 * b));
-            else out[b] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - b)));
+          for (int i = 0; i < count; ++i, out += bytes) {
+            for (int b = 0; b < bytes; ++b) {
+              if constexpr (std::endian::native == std::endian::little) out[b] = static_cast<uint8_t>(value >> (8 * b));
+              else out[b] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - b)));
+            }
           }
           break;
       }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string_view>
@@ -15,9 +16,10 @@
 #include "host/window/app_icon.h"
 #include "host/window/display_probe.h"
 #include "host/window/event_wait.h"
+#include "host/window/window_keys.h"
+#include "host/window/x11_present.h"
 #include "pc/machine.h"
 #include "pc/png_writer.h"
-#include "host/window/window_keys.h"
 
 namespace pc {
 namespace {
@@ -48,7 +50,9 @@ void SetHints() {
 
 // Where SDL can give the window's own pixels (X11: shared memory that the
 // server reads), those are used as they are rather than through a texture
-// of the window's size that is drawn whole for every change.
+// of the window's size that is drawn whole for every change. (On X11 the
+// host sends pixels of its own, x11_present.h; SDL's serve a visual those
+// cannot be written in.)
 void PreferWindowPixels() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && std::string_view(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -141,9 +145,11 @@ bool WindowAvailable(std::string* reason) {
 
 struct WindowHost::Sdl {
   SDL_Window* window = nullptr;
-  std::optional<EventWait> events;    // made with the window, whose connection it waits on
-  bool needs_redraw = true;           // the window lost what it showed (exposed, resized)
-  int max_width = 0, max_height = 0;  // the desktop: all displays together
+  std::optional<EventWait> events;        // made with the window, whose connection it waits on
+  std::unique_ptr<X11Present> x11;        // on X11, the window's pixels, shown without SDL's surface
+  bool needs_redraw = true;               // the window lost what it showed (exposed, resized)
+  int shown_width = 0, shown_height = 0;  // the frame's size as last drawn: another places it anew
+  int max_width = 0, max_height = 0;      // the desktop: all displays together
 
   bool audio_tried = false;
   SDL_AudioDeviceID audio = 0;
@@ -151,6 +157,7 @@ struct WindowHost::Sdl {
 
   ~Sdl() {
     events.reset();
+    x11.reset();
     if (window) SDL_DestroyWindow(window);
     if (audio) SDL_CloseAudioDevice(audio);
     // Also what WindowAvailable left running for a host that never opened.
@@ -200,7 +207,8 @@ bool WindowHost::Open(const Machine& machine) {
   PreferWindowPixels();
   sdl.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, frame_width * scale,
                                 frame_height * scale, SDL_WINDOW_RESIZABLE);
-  if (!sdl.window || !SDL_GetWindowSurface(sdl.window)) {
+  if (sdl.window) sdl.x11 = X11Present::For(sdl.window);
+  if (!sdl.window || (!sdl.x11 && !SDL_GetWindowSurface(sdl.window))) {
     std::fprintf(stderr, "tobix: cannot open a window: %s\n", SDL_GetError());
     if (sdl.window) SDL_DestroyWindow(sdl.window);
     sdl.window = nullptr;
@@ -226,33 +234,82 @@ void WindowHost::Present(const Machine& machine) {
   Show(frame_.Update(machine, MonotonicMs()));
 }
 
+namespace {
+
+// Black, as the window's pixels hold it (opaque where they have alpha).
+void FillBlack(uint8_t* pixels, int pitch, int width, int height, const WindowPixelFormat& format) {
+  if (format.alpha_mask == 0 || format.bytes_per_pixel != 4) {
+    std::memset(pixels, 0, static_cast<size_t>(pitch) * static_cast<size_t>(height));
+    return;
+  }
+  for (int y = 0; y < height; ++y) {
+    uint8_t* line = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+    for (int x = 0; x < width; ++x) std::memcpy(line + static_cast<size_t>(x) * 4, &format.alpha_mask, 4);
+  }
+}
+
+// Writes the frame into a window's pixels: all of it with the bars when
+// whole, else the changed rectangles. Returns the window rectangles written.
+std::vector<FrameRect> DrawFrame(const RgbImage& frame, const std::vector<FrameRect>& changed, bool whole,
+                                 const WindowPixelFormat& format, uint8_t* pixels, int pitch, int width, int height) {
+  const Placement place = PlaceFrame(width, height, frame.width, frame.height);
+  std::vector<FrameRect> written;
+  if (whole) {
+    FillBlack(pixels, pitch, width, height, format);
+    ScaleFrameRect(frame, {0, 0, frame.width, frame.height}, place, format, pixels, pitch);
+    written.push_back({0, 0, width, height});
+    return written;
+  }
+  for (const FrameRect& rect : changed) {
+    FrameRect out = ScaleFrameRect(frame, rect, place, format, pixels, pitch);
+    if (out.width > 0) written.push_back(out);
+  }
+  return written;
+}
+
+}  // namespace
+
 void WindowHost::Show(const std::vector<FrameRect>& changed) {
   Sdl& sdl = *sdl_;
   const RgbImage& frame = frame_.Frame();
   if (frame.width == 0) return;  // nothing rendered yet
   if (!sdl.needs_redraw && changed.empty()) return;
+  if (frame.width != sdl.shown_width || frame.height != sdl.shown_height) sdl.needs_redraw = true;
+  if (sdl.x11) {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(sdl.window, &width, &height);
+    if (width <= 0 || height <= 0) return;
+    // Larger than the desktop only until KeepWithinDesktop's size takes:
+    // drawn then, so that memory stays bounded.
+    if (sdl.max_width > 0 && (width > sdl.max_width || height > sdl.max_height)) return;
+    X11Present& x11 = *sdl.x11;
+    const bool whole = sdl.needs_redraw || width != x11.width() || height != x11.height();
+    x11.Resize(width, height);
+    x11.Send(DrawFrame(frame, changed, whole, x11.format(), x11.pixels(), x11.pitch(), width, height));
+    sdl.needs_redraw = false;
+    sdl.shown_width = frame.width;
+    sdl.shown_height = frame.height;
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
   if (!surface || surface->w <= 0 || surface->h <= 0) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  const Placement place = PlaceFrame(surface->w, surface->h, frame.width, frame.height);
-  const WindowPixelFormat format = PixelFormatOf(*surface->format);
-  auto* pixels = static_cast<uint8_t*>(surface->pixels);
   const bool whole = sdl.needs_redraw;
-  std::vector<SDL_Rect> sent;
-  if (whole) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    ScaleFrameRect(frame, {0, 0, frame.width, frame.height}, place, format, pixels, surface->pitch);
-  } else {
-    for (const FrameRect& rect : changed) {
-      FrameRect out = ScaleFrameRect(frame, rect, place, format, pixels, surface->pitch);
-      if (out.width > 0) sent.push_back({out.x, out.y, out.width, out.height});
-    }
-  }
+  // SDL fills the bars in its own pixel format; the frame is then written as
+  // one changed rectangle.
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  const std::vector<FrameRect> written = DrawFrame(
+      frame, whole ? std::vector<FrameRect>{{0, 0, frame.width, frame.height}} : changed, false,
+      PixelFormatOf(*surface->format), static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  std::vector<SDL_Rect> sent;
+  for (const FrameRect& rect : written) sent.push_back({rect.x, rect.y, rect.width, rect.height});
   const int result =
       whole ? SDL_UpdateWindowSurface(sdl.window)
             : (sent.empty() ? 0 : SDL_UpdateWindowSurfaceRects(sdl.window, sent.data(), static_cast<int>(sent.size())));
   sdl.needs_redraw = result != 0;  // a surface gone stale (resized) is drawn whole next time
+  sdl.shown_width = frame.width;
+  sdl.shown_height = frame.height;
 }
 
 void WindowHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
@@ -260,20 +317,19 @@ void WindowHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
   const uint64_t before = machine.InputEvents();
   const bool forever = timeout_ms < 0;
   const uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(std::max(timeout_ms, 0));
+  // The instant MonotonicMs reaches ms: a wait to it ends when the
+  // millisecond begins, not up to one later.
+  auto at = [](uint64_t ms) { return EventWait::Clock::time_point(std::chrono::milliseconds(ms)); };
   for (;;) {
     const uint64_t now = MonotonicMs();
-    int wait = forever ? -1 : static_cast<int>(deadline > now ? deadline - now : 0);
+    std::optional<uint64_t> until;
+    if (!forever) until = deadline;
     const bool blinks = ScreenBlinks(machine);
     const uint64_t blink_due = blinks ? NextBlinkChange(machine, now) : 0;
-    if (blinks) {
-      // A millisecond past the change: a timer that fires a little early
-      // on SDL's clock would otherwise wake once more to find it not due.
-      int until = static_cast<int>(blink_due - now) + 1;
-      wait = wait < 0 ? until : std::min(wait, until);
-    }
+    if (blinks) until = until ? std::min(*until, blink_due) : blink_due;
     SDL_Event event;
     bool buttons_changed = false;
-    if (sdl_->events->Next(&event, wait)) {
+    if (sdl_->events->Next(&event, until ? std::optional(at(*until)) : std::nullopt)) {
       // A press or release is left for the program to see before the next
       // event changes the buttons again: a click's press and release often
       // arrive together. The events after it wait in SDL's queue.

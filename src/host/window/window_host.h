@@ -5,8 +5,9 @@
 // multiple that fits the window, centred with black bars; the window can be
 // resized, and F11 or Alt+Enter toggles fullscreen. The frame is kept up to
 // date cell by cell (window_frame.h) and only what changed is scaled into
-// the window's own pixels (on X11, shared memory with the server) and sent,
-// so a cursor blink costs one cell. Those pixels are as large as the window:
+// the window's pixels and sent, so a cursor blink costs one cell: on X11
+// through Xlib with no wait for the server's answer (x11_present.h),
+// elsewhere through SDL's window surface. Those pixels are as large as the window:
 // the window is kept within the desktop (all displays together), so that a
 // window resized far beyond it cannot take memory without bound. Keys and text come from
 // SDL's events (window_keys.h); the pointer moves the virtual mouse
@@ -18,7 +19,8 @@
 //
 // The window opens on the first Present or Wait, so a run that only writes
 // to standard output never shows one. Waiting is for the window's next event
-// (event_wait.h), woken early only for the cursor's blink.
+// (event_wait.h), woken early only for the cursor's blink; a timed wait ends
+// at its millisecond's start, so that an animation's steps keep their pace.
 //
 // With the environment variable TOBIX_SCREENSHOT set to a file name, Print
 // Screen writes the frame last shown to that file as PNG (for tests and
