@@ -39,6 +39,11 @@ endif()
 string(REPLACE "${marker}" "${preloads}" page "${page}")
 file(WRITE ${SITE}/index.html "${page}")
 minify(script ${PROGRAM_JS} ${SITE}/tobix.js)
+# The program's script is compiled whole while it streams in: without the
+# hint the browser compiles its functions one by one as the program's start
+# first calls them, on the page's thread.
+file(READ ${SITE}/tobix.js program)
+file(WRITE ${SITE}/tobix.js "//# allFunctionsCalledOnLoad\n${program}")
 file(COPY_FILE ${PROGRAM_WASM} ${SITE}/tobix.wasm)
 if(NOT EXISTS "${PICTURE_FILE}")
   message(FATAL_ERROR "no picture file at '${PICTURE_FILE}' (the main build paints it)")
