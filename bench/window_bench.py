@@ -25,8 +25,10 @@ For each build (the one given, and with --before an older one, in turn):
     key press event to the way out's last frame, "Esc to the window's end"
     to the program's first request to take its window down. A run whose
     frames do not fall into the expected steps (an expose's redraw among
-    them, two frames run together) is left out, and the table says how
-    many runs were used. The program's CPU (and the X server's) runs from
+    them, two frames run together, or a step shown more than half a step
+    late, so that the filter can leave out a slow run) is left out, and the
+    table says how many runs were used; "Esc to the window's end" needs no
+    frames and counts every run. The program's CPU (and the X server's) runs from
     Enter on item 1 to the program's end.
 
 The X server, the program's start and the key presses are those of the
@@ -261,6 +263,8 @@ def animations(program):
                 out["menu closing 2"] = (frames[MENU_CLOSING] - frames[0]) * 1000
                 out["key to first frame"] = (frames[0] - key) * 1000
                 out["to last frame"] = (frames[last] - key) * 1000
+            # The window's end needs no frames told apart: every run counts.
+            if key is not None and down is not None:
                 out["to the end"] = (down - key) * 1000
             out["kinds"] = timeline.kinds()
             return out
