@@ -1,7 +1,6 @@
 #include "host/window/event_wait.h"
 
-#include <SDL_syswm.h>
-#include <dlfcn.h>
+#include <X11/Xlib.h>
 #include <poll.h>
 
 #include <sys/select.h>
@@ -56,28 +55,16 @@ bool SdlWait(SDL_Event* event, std::optional<Clock::time_point> deadline) {
 }  // namespace
 
 EventWait::EventWait(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
-    return;
-  // The libX11 SDL loaded for its driver (it is not loaded again): its
-  // XPending reads what the connection has and says whether events are
-  // queued, which the socket alone cannot tell once Xlib has read them.
-  xlib_ = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!xlib_) return;
-  pending_ = reinterpret_cast<int (*)(void*)>(::dlsym(xlib_, "XPending"));
-  if (!pending_) {
-    ::dlclose(xlib_);
-    xlib_ = nullptr;
-    return;
-  }
-  display_ = info.info.x11.display;
-  fd_ = ConnectionNumber(info.info.x11.display);
+  // Xlib's XPending reads what the connection has and says whether events
+  // are queued, which the socket alone cannot tell once Xlib has read them.
+  std::unique_ptr<SdlXlib> xlib = SdlXlib::For(window);
+  if (!xlib || !xlib->Bind(pending_, "XPending")) return;
+  display_ = xlib->display();
+  fd_ = ConnectionNumber(static_cast<Display*>(display_));
+  xlib_ = std::move(xlib);
 }
 
-EventWait::~EventWait() {
-  if (xlib_) ::dlclose(xlib_);
-}
+EventWait::~EventWait() = default;
 
 bool EventWait::Next(SDL_Event* event, std::optional<Clock::time_point> deadline) {
   if (!pending_) return SdlWait(event, deadline);

@@ -14,7 +14,10 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+
+#include "host/window/sdl_xlib.h"
 
 namespace pc {
 
@@ -36,7 +39,7 @@ class EventWait {
  private:
   int fd_ = -1;                      // the X connection, when waited on here
   void* display_ = nullptr;          // Xlib's Display
-  void* xlib_ = nullptr;             // SDL's libX11, held while XPending is used
+  std::unique_ptr<SdlXlib> xlib_;    // held while XPending is used
   int (*pending_)(void*) = nullptr;  // XPending
 };
 

@@ -1,18 +1,17 @@
 #include "host/window/x11_present.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <bit>
-#include <type_traits>
+
+#include "host/window/sdl_xlib.h"
 
 namespace pc {
 
 struct X11Present::Xlib {
-  void* library = nullptr;  // SDL's libX11, held while its calls are used
+  std::unique_ptr<SdlXlib> library;  // SDL's libX11, held while its calls are used
   Display* display = nullptr;
   Window window = 0;
   GC gc = nullptr;
@@ -27,23 +26,19 @@ struct X11Present::Xlib {
   decltype(&::XPutImage) put_image = nullptr;
   decltype(&::XFlush) flush = nullptr;
 
-  bool Bind() {
-    // Not loaded again: SDL's x11 driver has it, and Xlib's state (the
-    // Display) is that copy's.
-    library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  bool Bind(SDL_Window* sdl_window) {
+    library = SdlXlib::For(sdl_window);
     if (!library) return false;
-    auto bind = [this](auto& call, const char* name) {
-      call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(library, name));
-      return call != nullptr;
-    };
-    return bind(get_window_attributes, "XGetWindowAttributes") && bind(list_pixmap_formats, "XListPixmapFormats") &&
-           bind(free, "XFree") && bind(create_gc, "XCreateGC") && bind(free_gc, "XFreeGC") &&
-           bind(init_image, "XInitImage") && bind(put_image, "XPutImage") && bind(flush, "XFlush");
+    display = static_cast<Display*>(library->display());
+    window = library->window();
+    const SdlXlib& x = *library;
+    return x.Bind(get_window_attributes, "XGetWindowAttributes") && x.Bind(list_pixmap_formats, "XListPixmapFormats") &&
+           x.Bind(free, "XFree") && x.Bind(create_gc, "XCreateGC") && x.Bind(free_gc, "XFreeGC") &&
+           x.Bind(init_image, "XInitImage") && x.Bind(put_image, "XPutImage") && x.Bind(flush, "XFlush");
   }
 
   ~Xlib() {
     if (gc) free_gc(display, gc);
-    if (library) ::dlclose(library);
   }
 };
 
@@ -64,16 +59,10 @@ bool Channel(unsigned long mask, uint8_t* shift, uint8_t* loss) {
 }  // namespace
 
 std::unique_ptr<X11Present> X11Present::For(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
-    return nullptr;
   std::unique_ptr<X11Present> present(new X11Present());
   present->xlib_ = std::make_unique<Xlib>();
   Xlib& x = *present->xlib_;
-  if (!x.Bind()) return nullptr;
-  x.display = info.info.x11.display;
-  x.window = info.info.x11.window;
+  if (!x.Bind(window)) return nullptr;
 
   XWindowAttributes attributes{};
   if (!x.get_window_attributes(x.display, x.window, &attributes) || !attributes.visual) return nullptr;
