@@ -57,6 +57,7 @@ Machine::Machine(Host& host, const MachineConfig& config)
     text_[i + 1] = config.start_attribute;
   }
   if (config_.rom_font) font_ = *config_.rom_font;
+  if (mode_ == kGraphicsMode) MadeGraphics();
   ResetDac();
 }
 
@@ -80,6 +81,11 @@ void Machine::CopyFromText(size_t offset, uint8_t* destination, size_t count) co
   if (available < count) std::memset(destination + available, 0, count - available);
 }
 
+std::array<uint8_t, kGraphicsBytes>& Machine::MadeGraphics() {
+  if (!graphics_) graphics_ = std::make_unique<std::array<uint8_t, kGraphicsBytes>>();
+  return *graphics_;
+}
+
 void Machine::ResetDac() {
   dac_.fill(0);
   for (size_t i = 0; i < kDefaultDac.size(); ++i)
@@ -99,7 +105,8 @@ void Machine::SetVideoMode(uint8_t mode) {
     mode_ = mode;
     columns_ = 40;
     rows_ = 25;
-    graphics_.fill(0);
+    if (graphics_) graphics_->fill(0);
+    else MadeGraphics();
   } else if (IsTextMode(mode)) {
     mode_ = mode;
     columns_ = mode < 0x02 ? 40 : 80;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -136,9 +137,10 @@ class Machine {
   // Counts as a change of the screen: the caller may write through it.
   uint8_t* GraphicsMemory() {
     Changed();
-    return graphics_.data();
+    return MadeGraphics().data();
   }
-  const std::array<uint8_t, kGraphicsBytes>& Graphics() const { return graphics_; }
+  // All zero until the frame is first set or written.
+  const std::array<uint8_t, kGraphicsBytes>& Graphics() const { return graphics_ ? *graphics_ : unset_graphics_; }
 
   // clang-format off
   // --- Video BIOS (interrupt 10h).
@@ -251,12 +253,18 @@ class Machine {
   void NoteActivity() { idle_polls_ = 0; }
   void Changed() { ++changes_; }
   void ResetDac();
+  std::array<uint8_t, kGraphicsBytes>& MadeGraphics();
 
   Host& host_;
   MachineConfig config_;
 
-  std::array<uint8_t, kTextMemoryBytes> text_{};
-  std::array<uint8_t, kGraphicsBytes> graphics_{};
+  std::array<uint8_t, kTextMemoryBytes> text_;  // filled by the constructor
+  // Made when mode 13h is first set or the frame first written: a run in
+  // text mode never touches its 64 KB.
+  std::unique_ptr<std::array<uint8_t, kGraphicsBytes>> graphics_;
+  // What Graphics gives before that: zero pages, never written (not const,
+  // so that it lies in .bss rather than in the program's file).
+  static inline std::array<uint8_t, kGraphicsBytes> unset_graphics_{};
   std::array<uint8_t, kFontBytes> font_{};
   std::array<uint8_t, kDacBytes> dac_{};
   uint8_t dac_write_index_ = 0;

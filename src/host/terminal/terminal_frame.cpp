@@ -330,8 +330,8 @@ void FrameWriter::MoveTo(int row, int column, std::string& out) {
     for (int c = cursor_column_; possible && c < column && again < best; ++c) {
       size_t i = static_cast<size_t>(row - area_.top) * static_cast<size_t>(area_.columns) +
                  static_cast<size_t>(c - area_.left);
-      possible = known_[i] && shown_[i].SameLook(look_);
-      if (possible) again += GlyphLength(shown_[i].glyph);
+      possible = Known(i) && Shown(i).SameLook(look_);
+      if (possible) again += GlyphLength(Shown(i).glyph);
     }
     if (possible && again < best) way = Way::Again;
   }
@@ -347,8 +347,8 @@ void FrameWriter::MoveTo(int row, int column, std::string& out) {
     case Way::Down: cud_.Append(row - cursor_row_, 0, out); break;
     case Way::Again:
       for (int c = cursor_column_; c < column; ++c)
-        AppendGlyph(shown_[static_cast<size_t>(row - area_.top) * static_cast<size_t>(area_.columns) +
-                           static_cast<size_t>(c - area_.left)]
+        AppendGlyph(Shown(static_cast<size_t>(row - area_.top) * static_cast<size_t>(area_.columns) +
+                          static_cast<size_t>(c - area_.left))
                         .glyph,
                     out);
       break;
@@ -372,7 +372,7 @@ int FrameWriter::EraseSpan(int r, int c, const std::vector<TermCell>& desired, s
   }
   const size_t row_start = static_cast<size_t>(r) * static_cast<size_t>(area_.columns);
   auto at = [&](int k) { return row_start + static_cast<size_t>(k); };
-  auto unchanged = [&](int k) { return known_[at(k)] && shown_[at(k)] == desired[at(k)]; };
+  auto unchanged = [&](int k) { return Unchanged(at(k)); };
   const TermCell& first = desired[at(c)];
   int end = c, look_end = c, blanks = 0;
   for (int k = c; k < area_.columns && desired[at(k)].SameLook(first); ++k) {
@@ -409,19 +409,15 @@ int FrameWriter::EraseSpan(int r, int c, const std::vector<TermCell>& desired, s
   if (wrap_pending_) cup_.Append(cursor_row_, cursor_column_, out);
   wrap_pending_ = false;
   ech_.Append(end - c, 0, out);
-  TermCell blank = first;
-  blank.glyph = U' ';
-  for (int k = c; k < end; ++k) {
-    shown_[at(k)] = blank;
-    known_[at(k)] = true;
-  }
+  // Each cell of the span now shows its desired cell: a blank one in the
+  // span's look by the erase, the others written below.
+  for (int k = c; k < end; ++k) MarkWritten(at(k));
   const int row = area_.top + r;
   for (int k = c; k < end; ++k) {
     if (desired[at(k)].glyph == U' ') continue;
     MoveTo(row, area_.left + k, out);
     AppendGlyph(desired[at(k)].glyph, out);
     wrap_pending_ = false;
-    shown_[at(k)] = desired[at(k)];
     if (++cursor_column_ >= columns_) {
       wrap_row_ = controls_.am ? cursor_row_ : -1;
       cursor_row_ = cursor_column_ = -1;
@@ -432,18 +428,26 @@ int FrameWriter::EraseSpan(int r, int c, const std::vector<TermCell>& desired, s
 }
 
 FrameWriter::Pen FrameWriter::SavePen() const {
-  return Pen{shown_, known_, look_known_, look_, cursor_row_, cursor_column_, wrap_row_, wrap_pending_};
+  return Pen{look_known_, look_, cursor_row_, cursor_column_, wrap_row_, wrap_pending_};
 }
 
 void FrameWriter::LoadPen(const Pen& pen) {
-  shown_ = pen.shown;
-  known_ = pen.known;
   look_known_ = pen.look_known;
   look_ = pen.look;
   cursor_row_ = pen.cursor_row;
   cursor_column_ = pen.cursor_column;
   wrap_row_ = pen.wrap_row;
   wrap_pending_ = pen.wrap_pending;
+}
+
+void FrameWriter::Keep(uint8_t try_bit) {
+  for (size_t i = 0; i < written_.size(); ++i) {
+    if (written_[i] & try_bit) {
+      shown_[i] = (*desired_)[i];
+      known_[i] = true;
+    }
+    written_[i] = 0;
+  }
 }
 
 void FrameWriter::WriteRow(int r, const std::vector<TermCell>& desired, const TermCell* only, std::string& out) {
@@ -453,7 +457,7 @@ void FrameWriter::WriteRow(int r, const std::vector<TermCell>& desired, const Te
   for (int c = 0; c < area_.columns; ++c) {
     const int column = area_.left + c;
     size_t i = static_cast<size_t>(r) * static_cast<size_t>(area_.columns) + static_cast<size_t>(c);
-    if (known_[i] && shown_[i] == desired[i]) continue;
+    if (Unchanged(i)) continue;
     if (only && !desired[i].SameLook(*only)) continue;
     // The bottom-right cell of a terminal that wraps as soon as it is
     // written would scroll the screen: written with the margins off, or
@@ -472,8 +476,7 @@ void FrameWriter::WriteRow(int r, const std::vector<TermCell>& desired, const Te
     AppendGlyph(desired[i].glyph, out);
     wrap_pending_ = false;
     if (corner) out += controls_.smam;
-    shown_[i] = desired[i];
-    known_[i] = true;
+    MarkWritten(i);
     // Past the last column terminals differ in where the cursor is, but
     // with automatic margins the next character goes to the next row.
     if (++cursor_column_ >= columns_) {
@@ -514,26 +517,36 @@ void FrameWriter::Update(const std::vector<TermCell>& desired, const CellArea& a
   auto finish = [&](std::string& move) {
     if (at) MoveTo(at->first, at->second, move);
   };
-  if (group) before_ = SavePen();
+  constexpr uint8_t kByRows = 1, kByLooks = 2;
+  if (written_.size() != shown_.size()) written_.assign(shown_.size(), 0);
+  desired_ = &desired;
+  const Pen before = SavePen();
   std::string by_rows, rows_move;
+  trying_ = kByRows;
   for (int r = 0; r < area_.rows; ++r) WriteRow(r, desired, nullptr, by_rows);
   finish(rows_move);
   std::string* cells = &by_rows;
   std::string* move = &rows_move;
+  uint8_t kept = kByRows;
   std::string by_looks, looks_move;
   if (group) {
-    Pen after_rows = SavePen();
-    LoadPen(before_);
+    const Pen after_rows = SavePen();
+    LoadPen(before);
+    trying_ = kByLooks;
     for (const TermCell& look : looks_)
       for (int r = 0; r < area_.rows; ++r) WriteRow(r, desired, &look, by_looks);
     finish(looks_move);
     if (by_looks.size() + looks_move.size() < by_rows.size() + rows_move.size()) {
       cells = &by_looks;
       move = &looks_move;
+      kept = kByLooks;
     } else {
       LoadPen(after_rows);
     }
   }
+  trying_ = 0;
+  Keep(kept);
+  desired_ = nullptr;
   // The one place where the terminal's cursor is put, shown or hidden.
   out += *cells;
   if (cursor) {

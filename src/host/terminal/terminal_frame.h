@@ -203,11 +203,18 @@ class FrameWriter {
   // Writes the cells of row r of the area that changed (only those in the
   // look of only, when it is given).
   void WriteRow(int r, const std::vector<TermCell>& desired, const TermCell* only, std::string& out);
-  // What an update changes of the writer's own state, kept to try a second
-  // order of writing.
+  // While an update tries an order of writing, the cells it writes are
+  // marked with the try's bit rather than stored: a written cell shows its
+  // desired cell, so the grid itself changes only once the order is chosen.
+  bool Unchanged(size_t i) const { return ((written_[i] & trying_) || known_[i]) && Shown(i) == (*desired_)[i]; }
+  bool Known(size_t i) const { return (written_[i] & trying_) || known_[i]; }
+  const TermCell& Shown(size_t i) const { return (written_[i] & trying_) ? (*desired_)[i] : shown_[i]; }
+  void MarkWritten(size_t i) { written_[i] |= trying_; }
+  // The cells the try of this bit wrote, made the grid's; the marks cleared.
+  void Keep(uint8_t try_bit);
+  // What a try changes of the writer's own state besides the cells, kept
+  // to try a second order of writing.
   struct Pen {
-    std::vector<TermCell> shown;
-    std::vector<bool> known;
     bool look_known = false;
     TermCell look;
     int cursor_row = -1, cursor_column = -1, wrap_row = -1;
@@ -237,10 +244,12 @@ class FrameWriter {
   std::optional<TermCell> blank_;
   std::vector<TermCell> shown_;  // area_'s cells
   std::vector<bool> known_;
-  std::vector<TermCell> looks_;  // of an update's changed cells
+  std::vector<uint8_t> written_;                    // area_'s cells written by each try (a bit a try)
+  uint8_t trying_ = 0;                              // the bit of the try under way
+  const std::vector<TermCell>* desired_ = nullptr;  // during an update
+  std::vector<TermCell> looks_;                     // of an update's changed cells
   std::vector<std::string> colour_parameters_[2];
   std::string direct_parameters_;
-  Pen before_;
   bool content_known_ = false;
   bool look_known_ = false;
   TermCell look_;                             // the terminal's current colours and attributes

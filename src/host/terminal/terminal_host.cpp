@@ -219,7 +219,10 @@ bool TerminalHost::Take() {
     failed_ = true;
     return false;
   }
-  auto screen = std::make_unique<Screen>();
+  // Default-initialised: value-initialising would first zero all of it, the
+  // handlers' table of old actions too, which Arm fills only as far as
+  // there are signals.
+  auto screen = std::make_unique_for_overwrite<Screen>();
   screen->tty = tty;
   const TerminalChoice& choice = ChoiceForTerm(tty);
   screen->controls = choice.controls;

@@ -130,11 +130,13 @@ namespace pc {
 const std::vector<TermCell>& PictureCells::Convert(const PictureLayout& layout,
                                                    const std::array<uint8_t, kPictureWidth * kPictureHeight>& pixels,
                                                    const std::array<uint8_t, 256 * 3>& dac, ColourDepth depth) {
-  if (valid_ && layout == layout_ && depth == depth_ && pixels == pixels_ && dac == dac_) return cells_;
+  if (valid_ && layout == layout_ && depth == depth_ && dac == dac_ &&
+      std::equal(pixels.begin(), pixels.end(), pixels_.begin()))
+    return cells_;
   valid_ = true;
   layout_ = layout;
   depth_ = depth;
-  pixels_ = pixels;
+  pixels_.assign(pixels.begin(), pixels.end());
   dac_ = dac;
   AveragePicture(pixels_.data(), PictureColours(dac_), layout.samples_wide, layout.samples_high, samples_);
   cells_.assign(static_cast<size_t>(layout.rows) * static_cast<size_t>(layout.columns), TermCell{});

@@ -77,7 +77,7 @@ class PictureCells {
   bool valid_ = false;
   PictureLayout layout_;
   ColourDepth depth_ = ColourDepth::Mono;
-  std::array<uint8_t, kPictureWidth * kPictureHeight> pixels_{};
+  std::vector<uint8_t> pixels_;  // made on the first conversion: text mode never needs it
   std::array<uint8_t, 256 * 3> dac_{};
   std::vector<uint32_t> samples_;
   std::vector<TermCell> cells_;

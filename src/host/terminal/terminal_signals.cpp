@@ -212,9 +212,14 @@ void SignalHandlers::Arm() {
       action.sa_handler = OnFatalSignal;
       action.sa_flags |= SA_RESETHAND;
     }
-    ::sigaction(s, nullptr, &old_[i]);
-    if (old_[i].sa_handler == SIG_IGN && s != SIGWINCH && s != SIGCONT) continue;
-    ::sigaction(s, &action, nullptr);
+    // One call sets the handler and gives the action found; an ignored
+    // signal is put back to ignored at once (it is held meanwhile, and a
+    // held signal that becomes ignored is dropped, as it would have been).
+    if (::sigaction(s, &action, &old_[i]) != 0) {
+      old_[i] = {};  // the default action, put back by Disarm
+      continue;
+    }
+    if (old_[i].sa_handler == SIG_IGN && s != SIGWINCH && s != SIGCONT) ::sigaction(s, &old_[i], nullptr);
   }
   armed_ = true;
 }

@@ -61,7 +61,7 @@ class SignalHandlers {
 
  private:
   static constexpr size_t kMaxSignals = 128;
-  struct sigaction old_[kMaxSignals] = {};
+  struct sigaction old_[kMaxSignals];  // the first HandledSignalSet's count of them, set by Arm
   bool armed_ = false;
 };
 
