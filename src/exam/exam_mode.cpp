@@ -43,6 +43,9 @@ CountedString PreviousAnswer;  // capacity 80
 // Entry k belongs to the k-th wrong typed answer; a wrong answer taken back
 // by a return is overwritten by the next one.
 std::array<WrongTypedAnswer, WordCount + 1> WrongAnswerList{};
+// The entries from here on are as at start: a reset clears only those
+// before, so that a start touches none of the list.
+size_t WrongAnswerListEnd = 0;
 uint16_t TypingMistakes = 0;
 // The translations offered are those of the first 11 entries.
 std::array<uint16_t, WordCount + 1> ChoiceOrder{};
@@ -158,8 +161,10 @@ bool RunTypingStage() {
     WordsAsked += 1;
     if (answer != WordList[word].English) {
       WrongAnswers += 1;
-      if (WrongAnswers >= 1 && WrongAnswers <= WordCount)
+      if (WrongAnswers >= 1 && WrongAnswers <= WordCount) {
         WrongAnswerList[static_cast<size_t>(WrongAnswers)] = WrongTypedAnswer{word, CutTo(answer, 10)};
+        WrongAnswerListEnd = std::max(WrongAnswerListEnd, static_cast<size_t>(WrongAnswers) + 1);
+      }
     }
     // An empty answer gives up, except as the last one, where it is only wrong.
     if (answer.Empty() || WordsAsked >= kTypingAnswers) break;
@@ -273,7 +278,8 @@ void ResetTestState() {
   FreshWord = true;
   PreviousWord = 0;
   PreviousAnswer = CountedString{};
-  WrongAnswerList.fill(WrongTypedAnswer{});
+  std::fill_n(WrongAnswerList.begin(), WrongAnswerListEnd, WrongTypedAnswer{});
+  WrongAnswerListEnd = 0;
   TypingMistakes = 0;
   ChoiceOrder.fill(0);
   ChoiceItem = 1;

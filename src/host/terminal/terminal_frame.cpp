@@ -212,11 +212,13 @@ size_t FrameWriter::GlyphLength(char32_t glyph) const {
 const std::string& FrameWriter::ColourParameters(bool background, uint32_t colour) {
   const std::string& capability = background ? controls_.setab : controls_.setaf;
   if (colour >= 256) return direct_parameters_ = SgrParameters(Expand(capability, static_cast<int>(colour)));
-  std::vector<std::string>& cache = colour_parameters_[background ? 1 : 0];
-  if (cache.empty()) cache.resize(256);
-  std::string& parameters = cache[colour];
-  if (parameters.empty()) parameters = SgrParameters(Expand(capability, static_cast<int>(colour)));
-  return parameters;
+  std::vector<std::string>& made = colour_parameters_[background ? 1 : 0];
+  uint16_t& slot = colour_slot_[background ? 1 : 0][colour];
+  if (slot == 0) {
+    made.push_back(SgrParameters(Expand(capability, static_cast<int>(colour))));
+    slot = static_cast<uint16_t>(made.size());
+  }
+  return made[slot - 1u];
 }
 
 void FrameWriter::SetLook(const TermCell& look, std::string& out) {
@@ -225,10 +227,11 @@ void FrameWriter::SetLook(const TermCell& look, std::string& out) {
   bool reset = !look_known_ || (look_.bold && !look.bold) || (look_.reverse && !look.reverse) ||
                (look_.underline && !look.underline);
   if (ansi_) {
-    std::string parameters;
-    auto add = [&parameters](const std::string& p) {
-      if (!parameters.empty()) parameters.push_back(';');
-      parameters += p;
+    out += "\x1b[";
+    const size_t start = out.size();
+    auto add = [&out, start](const std::string& p) {
+      if (out.size() != start) out.push_back(';');
+      out += p;
     };
     if (reset) add("0");
     if (look.bold && (reset || !look_.bold)) add(SgrParameters(controls_.bold.empty() ? "\x1b[1m" : controls_.bold));
@@ -238,8 +241,6 @@ void FrameWriter::SetLook(const TermCell& look, std::string& out) {
       add(SgrParameters(controls_.smul.empty() ? "\x1b[4m" : controls_.smul));
     if (colours && (reset || look.foreground != look_.foreground)) add(ColourParameters(false, look.foreground));
     if (colours && (reset || look.background != look_.background)) add(ColourParameters(true, look.background));
-    out += "\x1b[";
-    out += parameters;
     out += 'm';
   } else {
     if (reset) out += controls_.sgr0;
@@ -521,14 +522,17 @@ void FrameWriter::Update(const std::vector<TermCell>& desired, const CellArea& a
   if (written_.size() != shown_.size()) written_.assign(shown_.size(), 0);
   desired_ = &desired;
   const Pen before = SavePen();
-  std::string by_rows, rows_move;
+  std::string& by_rows = tries_[0];
+  std::string& rows_move = tries_[1];
+  std::string& by_looks = tries_[2];
+  std::string& looks_move = tries_[3];
+  for (std::string& tried : tries_) tried.clear();
   trying_ = kByRows;
   for (int r = 0; r < area_.rows; ++r) WriteRow(r, desired, nullptr, by_rows);
   finish(rows_move);
   std::string* cells = &by_rows;
   std::string* move = &rows_move;
   uint8_t kept = kByRows;
-  std::string by_looks, looks_move;
   if (group) {
     const Pen after_rows = SavePen();
     LoadPen(before);

@@ -17,6 +17,7 @@
 // what the area does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -248,7 +249,11 @@ class FrameWriter {
   uint8_t trying_ = 0;                              // the bit of the try under way
   const std::vector<TermCell>* desired_ = nullptr;  // during an update
   std::vector<TermCell> looks_;                     // of an update's changed cells
+  std::string tries_[4];                            // what each order writes, and its cursor move: kept for their room
+  // Made once each, in the order first used: most screens use a handful of
+  // the 256, so only those are stored (slot: 1 + their place; 0 none yet).
   std::vector<std::string> colour_parameters_[2];
+  std::array<uint16_t, 256> colour_slot_[2] = {};
   std::string direct_parameters_;
   bool content_known_ = false;
   bool look_known_ = false;
