@@ -30,12 +30,15 @@ bool Set(const char* value) { return value != nullptr && *value != '\0'; }
 
 PictureSearchInputs ProcessPictureSearchInputs() {
   PictureSearchInputs inputs;
-  std::error_code ec;
   // The kernel's link names the program's file with every symlink resolved,
   // so a program started through a symlink in another bin/ still finds its
-  // own tree.
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) inputs.program_path = program.string();
+  // own tree. The file does not change while the process runs: read once.
+  static const std::string program_path = [] {
+    std::error_code ec;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : program.string();
+  }();
+  inputs.program_path = program_path;
   inputs.home = std::getenv("HOME");
   inputs.xdg_data_home = std::getenv("XDG_DATA_HOME");
   inputs.xdg_data_dirs = std::getenv("XDG_DATA_DIRS");

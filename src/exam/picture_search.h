@@ -16,8 +16,8 @@ struct PictureSearchInputs {
   std::string build_data_dir;  // "" for none
 };
 
-// This process's: /proc/self/exe, HOME, XDG_DATA_HOME, XDG_DATA_DIRS and the
-// build's data directory.
+// This process's: /proc/self/exe (read on the first call), HOME,
+// XDG_DATA_HOME, XDG_DATA_DIRS and the build's data directory.
 PictureSearchInputs ProcessPictureSearchInputs();
 
 // The directories in the order they are tried, each once ("" is the current

@@ -10,7 +10,7 @@
 #include "shell/message_box.h"
 #include "words/word_list.h"
 
-std::vector<std::string> PictureDirectories = DefaultPictureDirectories();
+std::vector<std::string> PictureDirectories;
 
 namespace {
 

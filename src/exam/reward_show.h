@@ -15,8 +15,8 @@ void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 inline constexpr const char* kPictureFileName = "tobix.ovl";
 
 // The directories where the picture file is looked for, in order ("" is the
-// current directory). Starts as DefaultPictureDirectories(); a test may put
-// its own in place.
+// current directory). Set to DefaultPictureDirectories() by ResetRewardState
+// (which every program machine's reset runs); a test may put its own in place.
 extern std::vector<std::string> PictureDirectories;
 
 // This process's search path (PictureSearchPath in exam/picture_search.h).

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -43,6 +44,13 @@ constexpr char kAlternateOn[] = "\x1b[?1049h";
 constexpr char kAlternateOff[] = "\x1b[?1049l";
 
 const char* TermName() { return std::getenv("TERM"); }
+
+int OpenTerminal() { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); }
+
+// The terminal as the last look at it (TerminalProblem) opened it, while
+// that found it usable: kept for Take, so that a start opens it once. Kept
+// above the standard streams, which it must not stand in for meanwhile.
+int g_looked_tty = -1;
 
 // Reading the terminfo entry is the dearest step of a start, and the entry
 // does not change while the program runs: it is read once for each TERM.
@@ -212,7 +220,7 @@ bool TerminalHost::Take() {
   if (failed_) return false;
   // Our own open file description of the terminal, non-blocking, so that
   // no write to it waits without limit; never one of the standard streams.
-  int tty = AboveStandardStreams(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  int tty = g_looked_tty >= 0 ? std::exchange(g_looked_tty, -1) : AboveStandardStreams(OpenTerminal());
   if (tty < 0 || WakeDescriptor() < 0) {
     if (tty >= 0) ::close(tty);
     failure_ = tty < 0 ? NoTerminalProblem() : "no pipe can be made";
@@ -542,10 +550,12 @@ void TerminalHost::Wait(Machine& machine, WaitReason, int timeout_ms) {
 }
 
 std::string TerminalProblem() {
-  int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (g_looked_tty >= 0) ::close(std::exchange(g_looked_tty, -1));
+  int tty = AboveStandardStreams(OpenTerminal());
   if (tty < 0) return NoTerminalProblem();
   const TerminalChoice& choice = ChoiceForTerm(tty);
-  ::close(tty);
+  if (choice.problem.empty()) g_looked_tty = tty;
+  else ::close(tty);
   return choice.problem;
 }
 
