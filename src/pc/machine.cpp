@@ -9,8 +9,6 @@
 namespace pc {
 namespace {
 
-Machine* g_current = nullptr;
-
 constexpr uint16_t kDacIndexPort = 0x3C8;
 constexpr uint16_t kDacDataPort = 0x3C9;
 
@@ -29,18 +27,17 @@ bool IsTextMode(uint8_t mode) { return mode <= 0x03 || mode == 0x07; }
 
 }  // namespace
 
-Machine& Current() {
-  if (!g_current) {
-    static const char kMessage[] = "tobix: no virtual PC attached\n";
-    ssize_t ignored = ::write(2, kMessage, sizeof kMessage - 1);
-    (void)ignored;
-    std::abort();
-  }
-  return *g_current;
+Machine* detail::current_machine = nullptr;
+
+void detail::NoMachineAttached() {
+  static const char kMessage[] = "tobix: no virtual PC attached\n";
+  ssize_t ignored = ::write(2, kMessage, sizeof kMessage - 1);
+  (void)ignored;
+  std::abort();
 }
 
-void SetCurrent(Machine* machine) { g_current = machine; }
-bool HasCurrent() { return g_current != nullptr; }
+void SetCurrent(Machine* machine) { detail::current_machine = machine; }
+bool HasCurrent() { return detail::current_machine != nullptr; }
 
 Machine::Machine(Host& host, const MachineConfig& config)
     : host_(host),
@@ -64,7 +61,7 @@ Machine::Machine(Host& host, const MachineConfig& config)
 Machine::~Machine() {
   stdout_.Flush();
   stderr_.Flush();
-  if (g_current == this) g_current = nullptr;
+  if (detail::current_machine == this) detail::current_machine = nullptr;
 }
 
 void Machine::CopyToText(size_t offset, const uint8_t* source, size_t count) {

@@ -324,8 +324,18 @@ class Machine {
   uint64_t delay_deadline_ = 0;
 };
 
+namespace detail {
+extern Machine* current_machine;
+[[noreturn]] void NoMachineAttached();
+}  // namespace detail
+
 // The machine the program's procedures act on. Set by main or by a test.
-Machine& Current();
+// Inline: the program reaches it for every character it writes.
+inline Machine& Current() {
+  if (!detail::current_machine) [[unlikely]]
+    detail::NoMachineAttached();
+  return *detail::current_machine;
+}
 void SetCurrent(Machine* machine);
 bool HasCurrent();
 

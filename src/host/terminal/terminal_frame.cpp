@@ -451,15 +451,16 @@ void FrameWriter::Keep(uint8_t try_bit) {
   }
 }
 
-void FrameWriter::WriteRow(int r, const std::vector<TermCell>& desired, const TermCell* only, std::string& out) {
+void FrameWriter::WriteRow(int r, const std::vector<TermCell>& desired, int only, std::string& out) {
+  if (only >= 0 && !(row_looks_[static_cast<size_t>(r)] >> only & 1u)) return;
   const bool corner_wraps = controls_.am && !controls_.xenl;
   const int row = area_.top + r;
   int no_erase_before = 0;  // a span that erasing would not shorten ends here
   for (int c = 0; c < area_.columns; ++c) {
     const int column = area_.left + c;
     size_t i = static_cast<size_t>(r) * static_cast<size_t>(area_.columns) + static_cast<size_t>(c);
+    if (only >= 0 && look_of_[i] != only) continue;
     if (Unchanged(i)) continue;
-    if (only && !desired[i].SameLook(*only)) continue;
     // The bottom-right cell of a terminal that wraps as soon as it is
     // written would scroll the screen: written with the margins off, or
     // not at all.
@@ -502,12 +503,20 @@ void FrameWriter::Update(const std::vector<TermCell>& desired, const CellArea& a
   // they appear), and the shorter of the two: a screen of windows on a
   // patterned background changes look several times a row, which costs
   // more than moving the cursor over the cells of the other looks.
+  // Each changed cell's look is noted (its place in looks_), and each row's
+  // looks, so that writing look by look passes over the rest at once.
   looks_.clear();
   if (look_known_) looks_.push_back(look_);
+  look_of_.assign(desired.size(), kNoLook);
+  row_looks_.assign(static_cast<size_t>(area_.rows), 0);
   for (size_t i = 0; i < desired.size() && looks_.size() <= kMostLooksGrouped; ++i) {
     if (known_[i] && shown_[i] == desired[i]) continue;
-    if (std::none_of(looks_.begin(), looks_.end(), [&](const TermCell& l) { return l.SameLook(desired[i]); }))
-      looks_.push_back(desired[i]);
+    auto look = std::find_if(looks_.begin(), looks_.end(), [&](const TermCell& l) { return l.SameLook(desired[i]); });
+    if (look == looks_.end()) look = looks_.insert(looks_.end(), desired[i]);
+    const auto k = static_cast<size_t>(look - looks_.begin());
+    if (k >= kMostLooksGrouped) continue;  // too many to group: noted for nothing
+    look_of_[i] = static_cast<uint8_t>(k);
+    row_looks_[i / static_cast<size_t>(area_.columns)] |= 1u << k;
   }
   const bool group = looks_.size() > 1 && looks_.size() <= kMostLooksGrouped;
   // Where the cursor goes at the end: shown where wanted, or hidden where it
@@ -528,7 +537,7 @@ void FrameWriter::Update(const std::vector<TermCell>& desired, const CellArea& a
   std::string& looks_move = tries_[3];
   for (std::string& tried : tries_) tried.clear();
   trying_ = kByRows;
-  for (int r = 0; r < area_.rows; ++r) WriteRow(r, desired, nullptr, by_rows);
+  for (int r = 0; r < area_.rows; ++r) WriteRow(r, desired, -1, by_rows);
   finish(rows_move);
   std::string* cells = &by_rows;
   std::string* move = &rows_move;
@@ -537,8 +546,8 @@ void FrameWriter::Update(const std::vector<TermCell>& desired, const CellArea& a
     const Pen after_rows = SavePen();
     LoadPen(before);
     trying_ = kByLooks;
-    for (const TermCell& look : looks_)
-      for (int r = 0; r < area_.rows; ++r) WriteRow(r, desired, &look, by_looks);
+    for (int look = 0; look < static_cast<int>(looks_.size()); ++look)
+      for (int r = 0; r < area_.rows; ++r) WriteRow(r, desired, look, by_looks);
     finish(looks_move);
     if (by_looks.size() + looks_move.size() < by_rows.size() + rows_move.size()) {
       cells = &by_looks;

@@ -202,8 +202,8 @@ class FrameWriter {
  private:
   void Clear(std::string& out);
   // Writes the cells of row r of the area that changed (only those in the
-  // look of only, when it is given).
-  void WriteRow(int r, const std::vector<TermCell>& desired, const TermCell* only, std::string& out);
+  // look looks_[only], when it is not negative).
+  void WriteRow(int r, const std::vector<TermCell>& desired, int only, std::string& out);
   // While an update tries an order of writing, the cells it writes are
   // marked with the try's bit rather than stored: a written cell shows its
   // desired cell, so the grid itself changes only once the order is chosen.
@@ -249,7 +249,10 @@ class FrameWriter {
   uint8_t trying_ = 0;                              // the bit of the try under way
   const std::vector<TermCell>* desired_ = nullptr;  // during an update
   std::vector<TermCell> looks_;                     // of an update's changed cells
-  std::string tries_[4];                            // what each order writes, and its cursor move: kept for their room
+  static constexpr uint8_t kNoLook = 0xFF;
+  std::vector<uint8_t> look_of_;     // each cell's place in looks_ (kNoLook: unchanged)
+  std::vector<uint32_t> row_looks_;  // each row's looks, a bit each
+  std::string tries_[4];             // what each order writes, and its cursor move: kept for their room
   // Made once each, in the order first used: most screens use a handful of
   // the 256, so only those are stored (slot: 1 + their place; 0 none yet).
   std::vector<std::string> colour_parameters_[2];

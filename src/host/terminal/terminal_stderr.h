@@ -22,8 +22,9 @@ class StandardErrorCapture {
   StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
 
   // Puts the capture over fd 2 when fd 2 is a terminal; otherwise (a file,
-  // a pipe, closed) leaves it as it is. tmpdir: where the file is made
-  // (null or empty: /tmp); it is unlinked at once.
+  // a pipe, closed) leaves it as it is. The capture is a file in memory
+  // where the system makes one (memfd_create), else a file made in tmpdir
+  // (null or empty: /tmp) and unlinked at once.
   void Start(const char* tmpdir);
   void Release();
   bool active() const { return active_; }
