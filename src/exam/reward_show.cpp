@@ -10,7 +10,12 @@
 #include "shell/message_box.h"
 #include "words/word_list.h"
 
-std::vector<std::string> PictureDirectories;
+PictureDirectoryList PictureDirectories;
+
+const std::vector<std::string>& PictureDirectoryList::Get() {
+  if (!known_) *this = DefaultPictureDirectories();
+  return directories_;
+}
 
 namespace {
 
@@ -85,7 +90,7 @@ void ShowPictures(BlockFile& file) {
 std::vector<std::string> DefaultPictureDirectories() { return PictureSearchPath(ProcessPictureSearchInputs()); }
 
 void ResetRewardState() {
-  PictureDirectories = DefaultPictureDirectories();
+  PictureDirectories.UseDefault();
   PaletteBuffer.fill(0);
 }
 

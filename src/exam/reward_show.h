@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/console.h"
@@ -15,9 +17,32 @@ void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 inline constexpr const char* kPictureFileName = "tobix.ovl";
 
 // The directories where the picture file is looked for, in order ("" is the
-// current directory). Set to DefaultPictureDirectories() by ResetRewardState
-// (which every program machine's reset runs); a test may put its own in place.
-extern std::vector<std::string> PictureDirectories;
+// current directory): DefaultPictureDirectories(), worked out when first
+// asked for (it reads the program's own path, which a start would pay for
+// dearly), unless a test puts its own in place; ResetRewardState makes them
+// the default again.
+class PictureDirectoryList {
+ public:
+  PictureDirectoryList& operator=(std::initializer_list<std::string> directories) {
+    return *this = std::vector<std::string>(directories);
+  }
+  PictureDirectoryList& operator=(std::vector<std::string> directories) {
+    directories_ = std::move(directories);
+    known_ = true;
+    return *this;
+  }
+  const std::vector<std::string>& Get();
+  operator const std::vector<std::string>&() { return Get(); }
+  void UseDefault() {
+    directories_.clear();
+    known_ = false;
+  }
+
+ private:
+  std::vector<std::string> directories_;
+  bool known_ = false;  // directories_ holds them (the default, once worked out, or a test's)
+};
+extern PictureDirectoryList PictureDirectories;
 
 // This process's search path (PictureSearchPath in exam/picture_search.h).
 std::vector<std::string> DefaultPictureDirectories();

@@ -87,6 +87,19 @@ TEST(PictureSearchPath, TheProcessGivesItsRealPathAndEnvironment) {
   EXPECT_EQ(DefaultPictureDirectories(), PictureSearchPath(inputs));
 }
 
+TEST(PictureDirectories, TheDefaultUntilATestSetsItsOwnAndAgainAfterAReset) {
+  const Dirs defaults = DefaultPictureDirectories();
+  ResetRewardState();
+  EXPECT_EQ(PictureDirectories.Get(), defaults);
+  PictureDirectories = {"/elsewhere"};
+  EXPECT_EQ(PictureDirectories.Get(), Dirs{"/elsewhere"});
+  // No directory at all is a list of its own, not the default.
+  PictureDirectories = {};
+  EXPECT_TRUE(PictureDirectories.Get().empty());
+  ResetRewardState();
+  EXPECT_EQ(PictureDirectories.Get(), defaults);
+}
+
 // A moved installed tree, a user and two system data directories, all in a
 // temporary directory; the picture file is put in some of them and the one
 // opened must be the first in the order.
