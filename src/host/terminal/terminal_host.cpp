@@ -130,11 +130,19 @@ Readiness WaitReadable(int tty, int wake, const timespec* timeout) {
   return result;
 }
 
-TermCell LookOf(const CellStyle& style, ColourDepth depth) {
+// The 16 VGA colours at a depth: the nearest of the 256 palette colours is
+// a search, made once for each rather than twice for every attribute.
+std::array<uint32_t, 16> TerminalColours(ColourDepth depth) {
+  std::array<uint32_t, 16> colours{};
+  for (uint8_t vga = 0; vga < 16; ++vga) colours[vga] = static_cast<uint32_t>(TerminalColour(vga, depth));
+  return colours;
+}
+
+TermCell LookOf(const CellStyle& style, ColourDepth depth, const std::array<uint32_t, 16>& colours) {
   TermCell look;
   if (depth != ColourDepth::Mono) {
-    look.foreground = static_cast<uint32_t>(TerminalColour(style.foreground, depth));
-    look.background = static_cast<uint32_t>(TerminalColour(style.background, depth));
+    look.foreground = colours[style.foreground & 0x0F];
+    look.background = colours[style.background & 0x0F];
   }
   look.bold = style.bold;
   look.reverse = style.reverse;
@@ -160,10 +168,11 @@ struct TerminalHost::Screen {
   SignalHandlers handlers;
   StandardErrorCapture stderr_capture;
 
-  std::array<TermCell, 256> looks{};  // the colours and attributes of each text attribute
-  std::vector<TermCell> desired;      // what the drawn area is to show
-  std::string out;                    // an update, written in one go
-  PictureCells picture;               // the picture as last converted
+  std::array<uint32_t, 16> colours{};  // the VGA colours at depth
+  std::array<TermCell, 256> looks{};   // the colours and attributes of each text attribute
+  std::vector<TermCell> desired;       // what the drawn area is to show
+  std::string out;                     // an update, written in one go
+  PictureCells picture;                // the picture as last converted
 
   ~Screen() {
     if (tty >= 0) ::close(tty);
@@ -256,9 +265,10 @@ bool TerminalHost::Take() {
   screen->depth = PrepareColours(screen->controls, std::getenv("COLORTERM"));
   screen->writer = FrameWriter(screen->controls);
   const TerminalControls& controls = screen->controls;
+  screen->colours = TerminalColours(screen->depth);
   for (int attribute = 0; attribute < 256; ++attribute)
     screen->looks[static_cast<size_t>(attribute)] =
-        LookOf(StyleFor(static_cast<uint8_t>(attribute), screen->depth), screen->depth);
+        LookOf(StyleFor(static_cast<uint8_t>(attribute), screen->depth), screen->depth, screen->colours);
 
   // Bytes exactly as typed: Enter as 0Dh, no flow control, no stripping.
   screen->raw = screen->saved;
@@ -405,7 +415,7 @@ CellArea TerminalHost::DrawText(const Machine& machine) {
       uint8_t shown = static_cast<uint8_t>(cell >> 8);
       uint8_t under = machine.PeekText((static_cast<size_t>(r) * kTextColumns + static_cast<size_t>(c)) * 2 + 1);
       // The pointer's cell: kept apart from what is under it.
-      line[c] = shown == under ? s.looks[shown] : LookOf(PointerStyle(under, shown, s.depth), s.depth);
+      line[c] = shown == under ? s.looks[shown] : LookOf(PointerStyle(under, shown, s.depth), s.depth, s.colours);
       line[c].glyph = CellGlyph(static_cast<uint8_t>(cell & 0xFF));
     }
   }

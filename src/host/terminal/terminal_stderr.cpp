@@ -5,6 +5,7 @@
 #include <string>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "host/terminal/terminal_signals.h"
@@ -37,10 +38,13 @@ void StandardErrorCapture::Start(const char* tmpdir) {
   }
   int real = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
   // What was captured is copied back through a description of its own,
-  // non-blocking without changing the one the shell shares.
+  // non-blocking without changing the one the shell shares: opened as
+  // /dev/tty when fd 2 is the controlling terminal (tcgetsid tells, where
+  // ttyname's look into /proc would cost a start dearly), else by its name.
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
   int out = -1;
-  if (const char* name = ::ttyname(2))
-    out = AboveStandardStreams(::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  if (::tcgetsid(2) >= 0) out = AboveStandardStreams(::open("/dev/tty", flags));
+  else if (const char* name = ::ttyname(2)) out = AboveStandardStreams(::open(name, flags));
   SignalsHeld block(HandledSignalSet());
   if (real >= 0 && ::dup2(capture, 2) >= 0) {
     ShareStandardError(real, out, capture);
