@@ -442,17 +442,22 @@ void FrameWriter::LoadPen(const Pen& pen) {
 }
 
 void FrameWriter::Keep(uint8_t try_bit) {
-  for (size_t i = 0; i < written_.size(); ++i) {
-    if (written_[i] & try_bit) {
-      shown_[i] = (*desired_)[i];
-      known_[i] = true;
+  const size_t columns = static_cast<size_t>(area_.columns);
+  for (size_t r = 0; r < row_looks_.size(); ++r) {
+    if (!(row_looks_[r] & kRowChanged)) continue;  // no try wrote there
+    for (size_t i = r * columns; i < (r + 1) * columns; ++i) {
+      if (written_[i] & try_bit) {
+        shown_[i] = (*desired_)[i];
+        known_[i] = true;
+      }
+      written_[i] = 0;
     }
-    written_[i] = 0;
   }
 }
 
 void FrameWriter::WriteRow(int r, const std::vector<TermCell>& desired, int only, std::string& out) {
-  if (only >= 0 && !(row_looks_[static_cast<size_t>(r)] >> only & 1u)) return;
+  const uint32_t looks = row_looks_[static_cast<size_t>(r)];
+  if (!(looks & kRowChanged) || (only >= 0 && !(looks >> only & 1u))) return;
   const bool corner_wraps = controls_.am && !controls_.xenl;
   const int row = area_.top + r;
   int no_erase_before = 0;  // a span that erasing would not shorten ends here
@@ -509,14 +514,17 @@ void FrameWriter::Update(const std::vector<TermCell>& desired, const CellArea& a
   if (look_known_) looks_.push_back(look_);
   look_of_.assign(desired.size(), kNoLook);
   row_looks_.assign(static_cast<size_t>(area_.rows), 0);
-  for (size_t i = 0; i < desired.size() && looks_.size() <= kMostLooksGrouped; ++i) {
+  const size_t columns = static_cast<size_t>(area_.columns);
+  for (size_t i = 0; i < desired.size(); ++i) {
     if (known_[i] && shown_[i] == desired[i]) continue;
+    row_looks_[i / columns] |= kRowChanged;
+    if (looks_.size() > kMostLooksGrouped) continue;  // too many to group: only the rows are noted
     auto look = std::find_if(looks_.begin(), looks_.end(), [&](const TermCell& l) { return l.SameLook(desired[i]); });
     if (look == looks_.end()) look = looks_.insert(looks_.end(), desired[i]);
     const auto k = static_cast<size_t>(look - looks_.begin());
     if (k >= kMostLooksGrouped) continue;  // too many to group: noted for nothing
     look_of_[i] = static_cast<uint8_t>(k);
-    row_looks_[i / static_cast<size_t>(area_.columns)] |= 1u << k;
+    row_looks_[i / columns] |= 1u << k;
   }
   const bool group = looks_.size() > 1 && looks_.size() <= kMostLooksGrouped;
   // Where the cursor goes at the end: shown where wanted, or hidden where it

@@ -40,7 +40,12 @@ struct TermCell {
     return foreground == other.foreground && background == other.background && bold == other.bold &&
            reverse == other.reverse && underline == other.underline;
   }
-  friend bool operator==(const TermCell&, const TermCell&) = default;
+  // Every field, without a branch for each: compared for every cell of
+  // every update.
+  friend bool operator==(const TermCell& a, const TermCell& b) {
+    return ((a.glyph ^ b.glyph) | (a.foreground ^ b.foreground) | (a.background ^ b.background) |
+            static_cast<uint32_t>((a.bold != b.bold) | (a.reverse != b.reverse) | (a.underline != b.underline))) == 0;
+  }
 };
 
 // The control strings of a terminal, as terminfo gives them (padding
@@ -243,16 +248,17 @@ class FrameWriter {
   int lines_ = 0, columns_ = 0;
   CellArea area_;
   std::optional<TermCell> blank_;
-  std::vector<TermCell> shown_;  // area_'s cells
-  std::vector<bool> known_;
+  std::vector<TermCell> shown_;                     // area_'s cells
+  std::vector<uint8_t> known_;                      // a byte a cell: read for every cell of every update
   std::vector<uint8_t> written_;                    // area_'s cells written by each try (a bit a try)
   uint8_t trying_ = 0;                              // the bit of the try under way
   const std::vector<TermCell>* desired_ = nullptr;  // during an update
   std::vector<TermCell> looks_;                     // of an update's changed cells
   static constexpr uint8_t kNoLook = 0xFF;
   std::vector<uint8_t> look_of_;     // each cell's place in looks_ (kNoLook: unchanged)
-  std::vector<uint32_t> row_looks_;  // each row's looks, a bit each
-  std::string tries_[4];             // what each order writes, and its cursor move: kept for their room
+  std::vector<uint32_t> row_looks_;  // each row's looks, a bit each, and whether any of its cells changed
+  static constexpr uint32_t kRowChanged = 1u << 31;
+  std::string tries_[4];  // what each order writes, and its cursor move: kept for their room
   // Made once each, in the order first used: most screens use a handful of
   // the 256, so only those are stored (slot: 1 + their place; 0 none yet).
   std::vector<std::string> colour_parameters_[2];
