@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -122,6 +123,34 @@ TEST_F(OnVirtualPc, WritesPastTheAdapterMemoryAreDropped) {
   // Rows below the visible screen exist.
   machine().PokeText(25 * 160, 'h');
   EXPECT_EQ(machine().PeekText(25 * 160), 'h');
+}
+
+// The graphics frame is made when first used: before that it reads as all
+// zero, in text mode and in a machine that starts in mode 13h alike.
+TEST(GraphicsFrame, ReadsAsZeroUntilWrittenAndAModeSetClearsIt) {
+  auto all_zero = [](const pc::Machine& m) {
+    return std::all_of(m.Graphics().begin(), m.Graphics().end(), [](uint8_t b) { return b == 0; });
+  };
+  pc::HeadlessHost host;
+  pc::Machine text(host);
+  EXPECT_TRUE(all_zero(text));
+  text.GraphicsMemory()[pc::kGraphicsBytes - 1] = 0x5A;
+  EXPECT_EQ(text.Graphics()[pc::kGraphicsBytes - 1], 0x5A);
+  text.SetVideoMode(pc::kGraphicsMode);
+  EXPECT_TRUE(all_zero(text)) << "mode 13h clears what was written before";
+  text.GraphicsMemory()[7] = 3;
+  text.SetVideoMode(pc::kTextMode);
+  EXPECT_EQ(text.Graphics()[7], 3) << "a text mode leaves the frame as it was";
+
+  pc::MachineConfig config;
+  config.start_mode = pc::kGraphicsMode;
+  pc::Machine graphics(host, config);
+  ASSERT_TRUE(graphics.InGraphicsMode());
+  EXPECT_TRUE(all_zero(graphics));
+  // Two machines never share a frame, the unwritten stand-in included.
+  graphics.GraphicsMemory()[0] = 9;
+  pc::Machine other(host);
+  EXPECT_EQ(other.Graphics()[0], 0);
 }
 
 TEST_F(OnVirtualPc, RandomNumbersAreUniformAndFollowTheSeed) {
