@@ -49,10 +49,7 @@ Machine::Machine(Host& host, const MachineConfig& config)
       cursor_column_(config.start_cursor_column),
       stdout_(1, config.encoding),
       stderr_(2, config.encoding) {
-  for (size_t i = 0; i < text_.size(); i += 2) {
-    text_[i] = 0x20;
-    text_[i + 1] = config.start_attribute;
-  }
+  text_fill_attribute_ = config.start_attribute;
   if (config_.rom_font) font_ = *config_.rom_font;
   if (mode_ == kGraphicsMode) MadeGraphics();
   ResetDac();
@@ -64,9 +61,18 @@ Machine::~Machine() {
   if (detail::current_machine == this) detail::current_machine = nullptr;
 }
 
+void Machine::FillText(size_t end) const {
+  // A page at a time, so that writes walking up the memory fill it rarely.
+  constexpr size_t kStep = 4096;
+  end = std::min(text_.size(), (end + kStep - 1) / kStep * kStep);
+  for (size_t i = text_filled_; i < end; ++i) text_[i] = BlankText(i);
+  text_filled_ = std::max(text_filled_, end);
+}
+
 void Machine::CopyToText(size_t offset, const uint8_t* source, size_t count) {
   if (offset >= text_.size()) return;
   count = std::min(count, text_.size() - offset);
+  FillText(offset + count);
   if (std::memcmp(text_.data() + offset, source, count) == 0) return;
   std::memcpy(text_.data() + offset, source, count);
   Changed();
@@ -74,7 +80,11 @@ void Machine::CopyToText(size_t offset, const uint8_t* source, size_t count) {
 
 void Machine::CopyFromText(size_t offset, uint8_t* destination, size_t count) const {
   size_t available = offset < text_.size() ? std::min(count, text_.size() - offset) : 0;
-  if (available) std::memcpy(destination, text_.data() + offset, available);
+  if (available) {
+    const size_t filled = offset < text_filled_ ? std::min(available, text_filled_ - offset) : 0;
+    if (filled) std::memcpy(destination, text_.data() + offset, filled);
+    for (size_t i = filled; i < available; ++i) destination[i] = BlankText(offset + i);
+  }
   if (available < count) std::memset(destination + available, 0, count - available);
 }
 
@@ -108,10 +118,8 @@ void Machine::SetVideoMode(uint8_t mode) {
     mode_ = mode;
     columns_ = mode < 0x02 ? 40 : 80;
     rows_ = (mode == 0x02 || mode == 0x03 || mode == 0x07) ? config_.text_mode_rows : 25;
-    for (size_t i = 0; i < text_.size(); i += 2) {
-      text_[i] = 0x20;
-      text_[i + 1] = 0x07;
-    }
+    text_filled_ = 0;
+    text_fill_attribute_ = 0x07;
     if (config_.rom_font) font_ = *config_.rom_font;
     else font_.fill(0);
   } else {

@@ -122,16 +122,23 @@ class Machine {
 
   // --- Text frame (B800h): checked byte access, writes past the memory are
   // dropped and reads past it give 0.
-  uint8_t PeekText(size_t offset) const { return offset < text_.size() ? text_[offset] : 0; }
+  uint8_t PeekText(size_t offset) const {
+    if (offset < text_filled_) return text_[offset];
+    return offset < text_.size() ? BlankText(offset) : 0;
+  }
   void PokeText(size_t offset, uint8_t value) {
-    if (offset < text_.size() && text_[offset] != value) {
+    if (offset < text_.size() && PeekText(offset) != value) {
+      FillText(offset + 1);
       text_[offset] = value;
       Changed();
     }
   }
   void CopyToText(size_t offset, const uint8_t* source, size_t count);
   void CopyFromText(size_t offset, uint8_t* destination, size_t count) const;
-  const std::array<uint8_t, kTextMemoryBytes>& TextMemory() const { return text_; }
+  const std::array<uint8_t, kTextMemoryBytes>& TextMemory() const {
+    FillText(text_.size());
+    return text_;
+  }
 
   // --- Graphics frame (A000h, mode 13h).
   // Counts as a change of the screen: the caller may write through it.
@@ -258,7 +265,15 @@ class Machine {
   Host& host_;
   MachineConfig config_;
 
-  std::array<uint8_t, kTextMemoryBytes> text_;  // filled by the constructor
+  // The text memory is blank (spaces in text_fill_attribute_) from
+  // text_filled_ on, and written there only when something is written at or
+  // beyond it: a start then touches the pages of the screen alone, not all
+  // 32 KB. Filling changes nothing that can be read, so a const read may.
+  uint8_t BlankText(size_t offset) const { return offset % 2 == 0 ? 0x20 : text_fill_attribute_; }
+  void FillText(size_t end) const;  // text_ as read, up to end at least
+  mutable std::array<uint8_t, kTextMemoryBytes> text_;
+  mutable size_t text_filled_ = 0;
+  uint8_t text_fill_attribute_ = 0x07;
   // Made when mode 13h is first set or the frame first written: a run in
   // text mode never touches its 64 KB.
   std::unique_ptr<std::array<uint8_t, kGraphicsBytes>> graphics_;

@@ -125,6 +125,45 @@ TEST_F(OnVirtualPc, WritesPastTheAdapterMemoryAreDropped) {
   EXPECT_EQ(machine().PeekText(25 * 160), 'h');
 }
 
+// The text memory is blank (spaces in the start attribute, 07h after a mode
+// set) wherever it was not written, however it is read: a byte at a time,
+// a block across what was written and what was not, or whole.
+TEST(TextMemory, UnwrittenBytesReadBlankInEveryWay) {
+  pc::HeadlessHost host;
+  pc::MachineConfig config;
+  config.start_attribute = 0x1E;
+  pc::Machine m(host, config);
+  auto blank = [](size_t offset, uint8_t attribute) { return offset % 2 == 0 ? uint8_t{0x20} : attribute; };
+  for (size_t offset : {size_t{0}, size_t{1}, size_t{3999}, size_t{8000}, pc::kTextMemoryBytes - 1})
+    EXPECT_EQ(m.PeekText(offset), blank(offset, 0x1E)) << offset;
+  // A write far out, then reads on both sides of it and a block across it.
+  const size_t far = 20000;
+  m.PokeText(far, 'x');
+  EXPECT_EQ(m.PeekText(far), 'x');
+  EXPECT_EQ(m.PeekText(far - 1), 0x1E);
+  EXPECT_EQ(m.PeekText(far + 4096 + 2), 0x20);
+  uint8_t block[8];
+  m.CopyFromText(far - 2, block, sizeof block);
+  const uint8_t expected[8] = {0x20, 0x1E, 'x', 0x1E, 0x20, 0x1E, 0x20, 0x1E};
+  EXPECT_TRUE(std::equal(block, block + 8, expected));
+  const uint8_t copied[4] = {'a', 1, 'b', 2};
+  m.CopyToText(pc::kTextMemoryBytes - 6, copied, 4);
+  const auto& whole = m.TextMemory();
+  for (size_t i = 0; i < whole.size(); ++i) {
+    uint8_t want = blank(i, 0x1E);
+    if (i == far) want = 'x';
+    if (i >= pc::kTextMemoryBytes - 6 && i < pc::kTextMemoryBytes - 2) want = copied[i - (pc::kTextMemoryBytes - 6)];
+    ASSERT_EQ(whole[i], want) << i;
+  }
+  // A mode set blanks it all again, in light grey on black.
+  m.SetVideoMode(pc::kTextMode);
+  for (size_t offset : {size_t{1}, far, far + 1, pc::kTextMemoryBytes - 5})
+    EXPECT_EQ(m.PeekText(offset), blank(offset, 0x07)) << offset;
+  m.PokeText(far + 10, 'y');
+  EXPECT_EQ(m.PeekText(far), 0x20) << "filling again does not bring back what was there";
+  EXPECT_EQ(m.PeekText(far + 10), 'y');
+}
+
 // The graphics frame is made when first used: before that it reads as all
 // zero, in text mode and in a machine that starts in mode 13h alike.
 TEST(GraphicsFrame, ReadsAsZeroUntilWrittenAndAModeSetClearsIt) {
