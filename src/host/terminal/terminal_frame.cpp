@@ -187,7 +187,7 @@ void FrameWriter::Forget() {
   cursor_shown_.reset();
 }
 
-void FrameWriter::AppendGlyph(char32_t glyph, std::string& out) const {
+void FrameWriter::AppendWideGlyph(char32_t glyph, std::string& out) const {
   if (controls_.utf8) {
     AppendUtf8(glyph, out);
     return;
@@ -202,8 +202,7 @@ void FrameWriter::AppendGlyph(char32_t glyph, std::string& out) const {
   out.append(buffer, n);
 }
 
-size_t FrameWriter::GlyphLength(char32_t glyph) const {
-  if (controls_.utf8) return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4;
+size_t FrameWriter::LocaleGlyphLength(char32_t glyph) const {
   std::string bytes;
   AppendGlyph(glyph, bytes);
   return bytes.size();

@@ -202,7 +202,10 @@ class FrameWriter {
   const std::vector<TermCell>& shown() const { return shown_; }
 
   // The bytes of a character in the terminal's encoding.
-  void AppendGlyph(char32_t glyph, std::string& out) const;
+  void AppendGlyph(char32_t glyph, std::string& out) const {
+    if (controls_.utf8 && glyph < 0x80) out.push_back(static_cast<char>(glyph));  // most cells: inline
+    else AppendWideGlyph(glyph, out);
+  }
 
  private:
   void Clear(std::string& out);
@@ -240,7 +243,12 @@ class FrameWriter {
   // colour; those of the 256 palette colours kept once made.
   const std::string& ColourParameters(bool background, uint32_t colour);
 
-  size_t GlyphLength(char32_t glyph) const;
+  size_t GlyphLength(char32_t glyph) const {
+    if (controls_.utf8) return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4;
+    return LocaleGlyphLength(glyph);
+  }
+  void AppendWideGlyph(char32_t glyph, std::string& out) const;
+  size_t LocaleGlyphLength(char32_t glyph) const;
 
   TerminalControls controls_;
   ParameterString cup_, cuf_, cub_, cuu_, cud_, ech_;
