@@ -37,17 +37,33 @@ void PutCell(int column, int row, uint8_t character, uint8_t attribute) {
   TextFramePoke(offset + 1, attribute);
 }
 
+// Moves the window's rows below its top up one row, each row of bytes.
+void ScrollRowsUp(size_t bytes);
+
 // Scrolls the window up one row; the new bottom row is blank.
 void ScrollWindowUp() {
   if (TextWindow.right < TextWindow.left) return;
-  uint8_t row_cells[2 * 256];
   size_t bytes = static_cast<size_t>(TextWindow.right - TextWindow.left + 1) * 2;
+  // A window as wide as the screen has its rows one after another: moved
+  // in one go (the caption behind the main menu scrolls some thirty times).
+  uint8_t block[50 * 160];
+  const size_t rows = TextWindow.bottom > TextWindow.top ? static_cast<size_t>(TextWindow.bottom - TextWindow.top) : 0;
+  if (TextWindow.left == 1 && bytes == 160 && rows * 160 <= sizeof block) {
+    TextFrameCopyOut(CellOffset(1, TextWindow.top + 1), block, rows * 160);
+    TextFrameCopyIn(CellOffset(1, TextWindow.top), block, rows * 160);
+  } else {
+    ScrollRowsUp(bytes);
+  }
+  for (int column = TextWindow.left; column <= TextWindow.right; ++column)
+    PutCell(column, TextWindow.bottom, kBlank, CurrentAttribute);
+}
+
+void ScrollRowsUp(size_t bytes) {
+  uint8_t row_cells[2 * 256];
   for (int row = TextWindow.top; row < TextWindow.bottom; ++row) {
     TextFrameCopyOut(CellOffset(TextWindow.left, row + 1), row_cells, bytes);
     TextFrameCopyIn(CellOffset(TextWindow.left, row), row_cells, bytes);
   }
-  for (int column = TextWindow.left; column <= TextWindow.right; ++column)
-    PutCell(column, TextWindow.bottom, kBlank, CurrentAttribute);
 }
 
 void AdvanceRow() {

@@ -52,6 +52,32 @@ TEST_F(Console, NewLineScrollsOnlyTheWindow) {
   EXPECT_EQ(Row(3, 4, 9), "x    x");
 }
 
+// A window as wide as the screen scrolls as a narrower one does: each row
+// takes the one below, the rows outside it stay, the new bottom row is blank
+// (here the hidden row under the screen, as behind the main menu).
+TEST_F(Console, AFullWidthWindowScrollsRowByRowIncludingAHiddenRow) {
+  auto letter = [](int c, int r) { return static_cast<uint8_t>('a' + (c * 7 + r * 3) % 26); };
+  for (int r = 1; r <= 26; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      TextFramePoke(CellOffset(c, r), letter(c, r));
+      TextFramePoke(CellOffset(c, r) + 1, static_cast<uint8_t>(r));
+    }
+  SetTextWindow(1, 2, 80, 25);
+  TextWindow.bottom = 26;  // as the main menu's background has it
+  MoveCursor(1, 25);
+  NewLine();
+  for (int c = 1; c <= 80; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(pc::CharAt(machine(), c, 1), letter(c, 1));
+    for (int r = 2; r <= 25; ++r) {
+      ASSERT_EQ(pc::CharAt(machine(), c, r), letter(c, r + 1)) << r;
+      ASSERT_EQ(pc::AttributeAt(machine(), c, r), r + 1) << r;
+    }
+    EXPECT_EQ(machine().PeekText(CellOffset(c, 26)), ' ');
+    EXPECT_EQ(machine().PeekText(CellOffset(c, 26) + 1), 0x1F);
+  }
+}
+
 TEST_F(Console, ClearsStayInsideTheWindow) {
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) TextFramePoke(CellOffset(c, r), '#');
