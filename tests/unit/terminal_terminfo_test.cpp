@@ -166,4 +166,36 @@ TEST(TerminalControls, ModifiedKeysAreAskedForWhereTheTerminalCanTellThem) {
   }
 }
 
+// A capability with numbers filled in by the writer itself gives exactly
+// what tiparm gives, whatever its form: read off the string where it is
+// plain text around the numbers, found by expansion otherwise.
+TEST(ParameterString, GivesWhatTiparmGivesForEveryForm) {
+  struct Case {
+    const char* capability;
+    int parameters;
+  };
+  const Case cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH", 2},          // xterm's cup
+      {"\x1b[%p1%d;%p2%dH", 2},            // without %i
+      {"\x1b[%i%p2%d;%p1%dH", 2},          // the parameters the other way round
+      {"\x1b[%p1%dC", 1},                  // cuf
+      {"\x1b[%p1%dX$<5>", 1},              // with padding
+      {"\x1bY%p1%' '%+%c%p2%' '%+%c", 2},  // VT52: characters, not numbers
+      {"\x1b[%p1%{1}%+%dd", 1},            // arithmetic
+      {"100%%\x1b[%p1%dG", 1},             // a literal per cent sign
+      {"\x1b[%p1%d;%p1%dr", 1},            // the first parameter twice
+  };
+  const std::pair<int, int> values[] = {{0, 0}, {1, 2}, {9, 10}, {79, 24}, {123, 4567}, {65534, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capability);
+    pc::ParameterString filled(c.capability, c.parameters);
+    for (auto [p1, p2] : values) {
+      std::string mine;
+      filled.Append(p1, p2, mine);
+      EXPECT_EQ(mine, pc::Expand(c.capability, p1, p2)) << p1 << "," << p2;
+      EXPECT_EQ(filled.Length(p1, p2), mine.size());
+    }
+  }
+}
+
 }  // namespace

@@ -61,6 +61,7 @@ void AppendNumber(int n, std::string& out) {
 ParameterString::ParameterString(const std::string& capability, int parameters)
     : capability_(capability), parameters_(parameters) {
   if (capability_.empty()) return;
+  if (ReadPlainForm()) return;
   // Found from one expansion and then checked against others.
   const int a = 123, b = 4567;
   const std::string sample = Expand(capability_, a, b);
@@ -86,6 +87,46 @@ ParameterString::ParameterString(const std::string& capability, int parameters)
     }
     if (plain_) return;
   }
+}
+
+// The form read off the string itself, where it is literal text around
+// %p1%d (and %p2%d), with %i before them at most: tiparm would give just
+// that, so no expansion is needed to find it (dozens of them at start).
+bool ParameterString::ReadPlainForm() {
+  std::string text;
+  int next = 1;  // the parameter to come
+  int offset = 0;
+  std::string prefix, separator;
+  for (size_t i = 0; i < capability_.size(); ++i) {
+    if (capability_[i] != '%') {
+      if (capability_[i] == '$' && i + 1 < capability_.size() && capability_[i + 1] == '<') return false;  // padding
+      text.push_back(capability_[i]);
+      continue;
+    }
+    if (capability_.compare(i, 2, "%i") == 0 && next == 1 && offset == 0) {
+      offset = 1;
+      i += 1;
+    } else if (capability_.compare(i, 5, "%p1%d") == 0 && next == 1) {
+      prefix = std::move(text);
+      text.clear();
+      next = 2;
+      i += 4;
+    } else if (capability_.compare(i, 5, "%p2%d") == 0 && next == 2 && parameters_ == 2) {
+      separator = std::move(text);
+      text.clear();
+      next = 3;
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  if (next != parameters_ + 1) return false;
+  prefix_ = std::move(prefix);
+  separator_ = std::move(separator);
+  suffix_ = std::move(text);
+  offset_ = offset;
+  plain_ = true;
+  return true;
 }
 
 void ParameterString::Append(int p1, int p2, std::string& out) const {

@@ -154,6 +154,7 @@ class ParameterString {
   size_t Length(int p1, int p2) const;
 
  private:
+  bool ReadPlainForm();
   std::string capability_;
   int parameters_ = 1;
   bool plain_ = false;
