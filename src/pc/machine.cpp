@@ -88,11 +88,6 @@ void Machine::CopyFromText(size_t offset, uint8_t* destination, size_t count) co
   if (available < count) std::memset(destination + available, 0, count - available);
 }
 
-std::array<uint8_t, kGraphicsBytes>& Machine::MadeGraphics() {
-  if (!graphics_) graphics_ = std::make_unique<std::array<uint8_t, kGraphicsBytes>>();
-  return *graphics_;
-}
-
 void Machine::ResetDac() {
   dac_.fill(0);
   for (size_t i = 0; i < kDefaultDac.size(); ++i)

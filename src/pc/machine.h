@@ -147,7 +147,7 @@ class Machine {
     return MadeGraphics().data();
   }
   // All zero until the frame is first set or written.
-  const std::array<uint8_t, kGraphicsBytes>& Graphics() const { return graphics_ ? *graphics_ : unset_graphics_; }
+  const std::array<uint8_t, kGraphicsBytes>& Graphics() const { return MadeGraphics(); }
 
   // clang-format off
   // --- Video BIOS (interrupt 10h).
@@ -260,7 +260,13 @@ class Machine {
   void NoteActivity() { idle_polls_ = 0; }
   void Changed() { ++changes_; }
   void ResetDac();
-  std::array<uint8_t, kGraphicsBytes>& MadeGraphics();
+  // The frame, made (all zero) on its first use, a read included: making it
+  // changes nothing that can be read, so a const read may. Inline, with no
+  // data of the machine's own, for the window module.
+  std::array<uint8_t, kGraphicsBytes>& MadeGraphics() const {
+    if (!graphics_) graphics_ = std::make_unique<std::array<uint8_t, kGraphicsBytes>>();
+    return *graphics_;
+  }
 
   Host& host_;
   MachineConfig config_;
@@ -274,12 +280,9 @@ class Machine {
   mutable std::array<uint8_t, kTextMemoryBytes> text_;
   mutable size_t text_filled_ = 0;
   uint8_t text_fill_attribute_ = 0x07;
-  // Made when mode 13h is first set or the frame first written: a run in
-  // text mode never touches its 64 KB.
-  std::unique_ptr<std::array<uint8_t, kGraphicsBytes>> graphics_;
-  // What Graphics gives before that: zero pages, never written (not const,
-  // so that it lies in .bss rather than in the program's file).
-  static inline std::array<uint8_t, kGraphicsBytes> unset_graphics_{};
+  // Made when mode 13h is first set or the frame first used: a run in text
+  // mode never touches its 64 KB.
+  mutable std::unique_ptr<std::array<uint8_t, kGraphicsBytes>> graphics_;
   std::array<uint8_t, kFontBytes> font_{};
   std::array<uint8_t, kDacBytes> dac_{};
   uint8_t dac_write_index_ = 0;
