@@ -4,7 +4,7 @@
 // The program hands over each word through Module.tobixPage.speak; each
 // new word cancels what is still being said. Where the browser has no
 // English voice the switch says so and stays off.
-import { addControl } from './hub.js';
+import { addControl, afterFirstFrame } from './hub.js';
 
 const STORED = 'tobix.speech';
 const RATE = 0.85;  // a learner's pace
@@ -68,8 +68,10 @@ function showState() {
 }
 
 export function offerSpeech() {
-  wanted = remembered();
-  voice = findVoice();
+  // The stored choice and the voices are asked for after the first frame:
+  // the first read of the site's storage can take milliseconds.
+  wanted = false;
+  voice = null;
   button = document.createElement('button');
   button.id = 'speech';
   button.type = 'button';
@@ -92,6 +94,11 @@ export function offerSpeech() {
   });
   showState();
   addControl(button);
+  afterFirstFrame(() => {
+    wanted = remembered();
+    voice = findVoice();
+    showState();
+  });
   // The help is the switch's description, and its tooltip: a visible line
   // would take room from the screen on a phone.
   const help = document.createElement('span');
