@@ -17,6 +17,7 @@ const HELP = 'Слово звучить після кожної відповід
 const synthesis = 'speechSynthesis' in window ? window.speechSynthesis : null;
 let wanted = false;  // what the learner chose
 let voice = null;    // the first British or American English voice
+let asked = false;   // whether the stored choice and the voices have been looked at
 let button = null, label = null, state = null;
 // On a touch screen, Space for the word list's page, in the row of keys
 // under the screen while speech is on.
@@ -60,7 +61,8 @@ function on() {
 function showState() {
   button.setAttribute('aria-checked', String(on()));
   button.setAttribute('aria-disabled', String(voice === null));
-  label.textContent = voice ? LABEL : NO_VOICE;
+  // Until the voices have been asked for, there is no saying there is none.
+  label.textContent = voice || !asked ? LABEL : NO_VOICE;
   state.textContent = voice ? (on() ? ': увімкнено' : ': вимкнено') : '';
   const touchKeys = document.getElementById('touch-keys');
   if (on() && touchKeys && !touchKey.isConnected) touchKeys.append(touchKey);
@@ -95,6 +97,7 @@ export function offerSpeech() {
   showState();
   addControl(button);
   afterFirstFrame(() => {
+    asked = true;
     wanted = remembered();
     voice = findVoice();
     showState();
