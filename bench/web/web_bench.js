@@ -89,7 +89,8 @@ function programLinkFlags() {
   const flags = [];
   for (let i = 0; i < words.length; i++) {
     if (words[i] === '--post-js') { i += 1; continue; }  // the program's own glue
-    flags.push(words[i].replace(/^-sEXPORT_NAME=.*/, '-sEXPORT_NAME=createHello')
+    flags.push(words[i].replace('${TOBIX_WEB_DIR}', path.dirname(WEB_CMAKE))
+      .replace(/^-sEXPORT_NAME=.*/, '-sEXPORT_NAME=createHello')
       // the program's own entry points are not in the hello world
       .replace(/^-sEXPORTED_FUNCTIONS=.*/, '-sEXPORTED_FUNCTIONS=_main,_malloc,_free'));
   }

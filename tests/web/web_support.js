@@ -276,8 +276,11 @@ async function launch() {
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: profile,
+    // Chromium's WebUI omnibox popup loads about 150 modules of its own in
+    // another renderer for every new window: each fresh context the tests
+    // and benches open would have it compete with the page being measured.
     args: ['--no-sandbox', '--disable-dev-shm-usage', '--no-first-run', '--no-default-browser-check',
-      '--autoplay-policy=no-user-gesture-required'],
+      '--autoplay-policy=no-user-gesture-required', '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup'],
   });
   return {
     browser, server, base,

@@ -27,6 +27,14 @@ target_link_libraries(tobix PRIVATE tobix_program tobix_host_web)
 set_target_properties(tobix PROPERTIES SUFFIX ".js")
 target_link_options(tobix PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  # Functions that never wait, though they call through pointers, which
+  # Asyncify would otherwise take for a wait: operator new (its new-handler),
+  # printf's writing, dynamic_cast, the static constructors. Left as they
+  # are, they and every function calling them (each string or vector that
+  # grows) carry the unwinding code: half of the instrumented functions, a
+  # fifth of tobix.wasm. A name another toolchain spells otherwise is only
+  # not left out.
+  -sASYNCIFY_REMOVE=@${TOBIX_WEB_DIR}/asyncify_remove.json
   -sMODULARIZE=1 -sEXPORT_NAME=createTobix -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tobix_pictures_check_begin,_tobix_pictures_check_feed,_tobix_pictures_check_verdict,_tobix_pictures_check_count,_tobix_pictures_max_bytes
@@ -34,7 +42,7 @@ target_link_options(tobix PRIVATE
   -Wl,--wrap=open
   -sEXPORTED_RUNTIME_METHODS=[]
   --post-js ${TOBIX_WEB_DIR}/module_glue.js)
-set_property(TARGET tobix APPEND PROPERTY LINK_DEPENDS ${TOBIX_WEB_DIR}/module_glue.js)
+set_property(TARGET tobix APPEND PROPERTY LINK_DEPENDS ${TOBIX_WEB_DIR}/module_glue.js ${TOBIX_WEB_DIR}/asyncify_remove.json)
 
 # The page's copy of the key table, printed by the key mapping itself.
 add_executable(tobix_web_key_table ${TOBIX_WEB_DIR}/web_key_table.cpp ${TOBIX_WEB_DIR}/web_keys.cpp)

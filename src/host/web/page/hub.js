@@ -16,6 +16,9 @@
 // - onIdle: told once, the first time the program waits for input without
 //   a time limit (its main menu is complete and idle).
 // - say: the one status line under the screen.
+// - afterFirstFrame: work the program's first frame does not need (the
+//   screen's text copy, stored settings), done once that frame is on the
+//   screen or the run has ended without one, so that the screen comes first.
 export const view = window.tobix = {
   state: 'loading', status: null, shows: 0, firstShowAt: 0, lastShowAt: 0,
   cursor: { visible: false, x: 0, y: 0, height: 0 },
@@ -68,4 +71,24 @@ export function programIdle() {
   idleTold = true;
   view.idleAt = performance.now();
   for (const listener of idleListeners.splice(0)) listener();
+}
+
+const firstFrameWork = [];
+let firstFrameDone = false;
+
+export function afterFirstFrame(work) {
+  if (firstFrameDone) work();
+  else firstFrameWork.push(work);
+}
+
+export function firstFrameShown() {
+  if (firstFrameDone) return;
+  firstFrameDone = true;
+  for (const work of firstFrameWork.splice(0)) {
+    try {
+      work();
+    } catch (error) {
+      console.error(error);
+    }
+  }
 }

@@ -5,6 +5,7 @@
 // they share, and where other modules follow the screen and add their controls.
 import { offerFullscreen } from './fullscreen.js';
 import { listenToInput, touchScreen } from './input.js';
+import { firstFrameShown } from './hub.js';
 import { acceptPictureFiles } from './pictures.js';
 import { followForListeners } from './screen_reader.js';
 import { start } from './run.js';
@@ -22,3 +23,6 @@ acceptPictureFiles();
 offerSpeech();
 registerWorker();
 start();
+// Where the program is slow to come (a slow network), what waits for its
+// first frame is done without it.
+setTimeout(firstFrameShown, 1000);

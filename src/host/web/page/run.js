@@ -7,7 +7,7 @@
 // tobixPointer, then wakes a waiting program. While the program waits the
 // page runs nothing but the cursor's blink timer.
 import { clock } from './clock.js';
-import { programIdle, say, screenChanged, setState, view } from './hub.js';
+import { firstFrameShown, programIdle, say, screenChanged, setState, view } from './hub.js';
 import { keptWhileLoading } from './keys.js';
 import { fetchFile, programStarted } from './pictures.js';
 import * as screen from './screen.js';
@@ -39,6 +39,7 @@ function programCode() {
 }
 
 function stopped(what) {
+  firstFrameShown();
   setState('ended');
   say('Програма зупинилася через помилку (' + what + '). Натисніть клавішу або торкніться екрана, щоб почати знову.');
 }
@@ -108,6 +109,7 @@ function pageFor(thisRun) {
     fetchFile: (path) => fetchFile(thisRun.module, path),
     ended(status) {
       if (run !== thisRun) return;
+      firstFrameShown();
       screen.stopBlink();
       setState('ended', status);
       say('Програму завершено. Натисніть будь-яку клавішу, клацніть або торкніться екрана, щоб почати знову.');

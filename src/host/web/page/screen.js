@@ -1,7 +1,7 @@
 // The canvas: the program's frames drawn on it, the cursor's blink, and its
 // size on the page.
 import { clock } from './clock.js';
-import { view, screenChanged } from './hub.js';
+import { firstFrameShown, view, screenChanged } from './hub.js';
 
 export const CELL_WIDTH = 8;
 export const CELL_HEIGHT = 16;
@@ -66,7 +66,11 @@ export function show(heap, pointer, width, height, x, y, w, h) {
   context.putImageData(frameImage(), 0, 0, x, y, w, h);
   present(x, y, w, h);
   const now = performance.now();
-  if (!view.shows) view.firstShowAt = now;
+  if (!view.shows) {
+    view.firstShowAt = now;
+    // The task after the animation frame that shows this drawing.
+    requestAnimationFrame(() => setTimeout(firstFrameShown, 0));
+  }
   view.shows += 1;
   view.lastShowAt = now;
   screenChanged({ what: 'show', x, y, w, h });
@@ -137,7 +141,9 @@ export function layout() {
     scale = wanted;
     canvas.width = frameWidth * scale;
     canvas.height = frameHeight * scale;
-    present(0, 0, frameWidth, frameHeight);
+    // Before the program's first frame there is nothing to draw: the new
+    // size has cleared the canvas to black already.
+    if (frame) present(0, 0, frameWidth, frameHeight);
   }
   canvas.style.width = Math.floor(frameWidth * fit) / ratio + 'px';
   canvas.style.height = Math.floor(frameHeight * fit) / ratio + 'px';

@@ -10,7 +10,7 @@
 //   them); Esc, F4 or a click on the screen bring it back.
 // Tab takes the focus to the screen when it is elsewhere (at the start, and
 // after a screen reader's browse mode has moved it).
-import { onScreenChanged } from './hub.js';
+import { afterFirstFrame, onScreenChanged } from './hub.js';
 import { readScreen } from './run.js';
 import { canvas } from './screen.js';
 
@@ -104,8 +104,12 @@ export function followForListeners() {
   followFocus();
   onScreenChanged((change) => {
     if (change.what !== 'text') return;
-    if (change.rows !== null && change.rows !== undefined) showRows(change.rows);
-    announce(change.said);
+    // The text's first layout (its fonts, its English words) comes after
+    // the first frame rather than with it; after that, at once.
+    afterFirstFrame(() => {
+      if (change.rows !== null && change.rows !== undefined) showRows(change.rows);
+      announce(change.said);
+    });
   });
 
   // Ahead of the program's keys: while the focus is on the controls, keys

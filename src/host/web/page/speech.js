@@ -4,7 +4,7 @@
 // The program hands over each word through Module.tobixPage.speak; each
 // new word cancels what is still being said. Where the browser has no
 // English voice the switch says so and stays off.
-import { addControl } from './hub.js';
+import { addControl, afterFirstFrame } from './hub.js';
 
 const STORED = 'tobix.speech';
 const RATE = 0.85;  // a learner's pace
@@ -17,6 +17,7 @@ const HELP = 'Слово звучить після кожної відповід
 const synthesis = 'speechSynthesis' in window ? window.speechSynthesis : null;
 let wanted = false;  // what the learner chose
 let voice = null;    // the first British or American English voice
+let asked = false;   // whether the stored choice and the voices have been looked at
 let button = null, label = null, state = null;
 // On a touch screen, Space for the word list's page, in the row of keys
 // under the screen while speech is on.
@@ -60,7 +61,8 @@ function on() {
 function showState() {
   button.setAttribute('aria-checked', String(on()));
   button.setAttribute('aria-disabled', String(voice === null));
-  label.textContent = voice ? LABEL : NO_VOICE;
+  // Until the voices have been asked for, there is no saying there is none.
+  label.textContent = voice || !asked ? LABEL : NO_VOICE;
   state.textContent = voice ? (on() ? ': увімкнено' : ': вимкнено') : '';
   const touchKeys = document.getElementById('touch-keys');
   if (on() && touchKeys && !touchKey.isConnected) touchKeys.append(touchKey);
@@ -68,8 +70,10 @@ function showState() {
 }
 
 export function offerSpeech() {
-  wanted = remembered();
-  voice = findVoice();
+  // The stored choice and the voices are asked for after the first frame:
+  // the first read of the site's storage can take milliseconds.
+  wanted = false;
+  voice = null;
   button = document.createElement('button');
   button.id = 'speech';
   button.type = 'button';
@@ -92,6 +96,12 @@ export function offerSpeech() {
   });
   showState();
   addControl(button);
+  afterFirstFrame(() => {
+    asked = true;
+    wanted = remembered();
+    voice = findVoice();
+    showState();
+  });
   // The help is the switch's description, and its tooltip: a visible line
   // would take room from the screen on a phone.
   const help = document.createElement('span');
