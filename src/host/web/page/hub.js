@@ -58,37 +58,39 @@ export function say(text) {
   statusLine.textContent = text;
 }
 
-const idleListeners = [];
-let idleTold = false;
-
-export function onIdle(listener) {
-  if (idleTold) listener();
-  else idleListeners.push(listener);
+// Something that happens once in the page's life: what waits for it runs
+// when it comes, or at once when it has come already.
+function once() {
+  const waiting = [];
+  let come = false;
+  return {
+    when(listener) {
+      if (come) listener();
+      else waiting.push(listener);
+    },
+    come() {
+      if (come) return false;
+      come = true;
+      for (const listener of waiting.splice(0)) {
+        try {
+          listener();
+        } catch (error) {
+          console.error(error);
+        }
+      }
+      return true;
+    },
+  };
 }
+
+const idle = once();
+export const onIdle = idle.when;
 
 export function programIdle() {
-  if (idleTold) return;
-  idleTold = true;
-  view.idleAt = performance.now();
-  for (const listener of idleListeners.splice(0)) listener();
+  if (!view.idleAt) view.idleAt = performance.now();
+  idle.come();
 }
 
-const firstFrameWork = [];
-let firstFrameDone = false;
-
-export function afterFirstFrame(work) {
-  if (firstFrameDone) work();
-  else firstFrameWork.push(work);
-}
-
-export function firstFrameShown() {
-  if (firstFrameDone) return;
-  firstFrameDone = true;
-  for (const work of firstFrameWork.splice(0)) {
-    try {
-      work();
-    } catch (error) {
-      console.error(error);
-    }
-  }
-}
+const firstFrame = once();
+export const afterFirstFrame = firstFrame.when;
+export const firstFrameShown = firstFrame.come;
