@@ -216,9 +216,9 @@ class FrameWriter {
   // While an update tries an order of writing, the cells it writes are
   // marked with the try's bit rather than stored: a written cell shows its
   // desired cell, so the grid itself changes only once the order is chosen.
-  bool Unchanged(size_t i) const { return ((written_[i] & trying_) || known_[i]) && Shown(i) == (*desired_)[i]; }
   bool Known(size_t i) const { return (written_[i] & trying_) || known_[i]; }
   const TermCell& Shown(size_t i) const { return (written_[i] & trying_) ? (*desired_)[i] : shown_[i]; }
+  bool Unchanged(size_t i) const { return Known(i) && Shown(i) == (*desired_)[i]; }
   void MarkWritten(size_t i) { written_[i] |= trying_; }
   // The cells the try of this bit wrote, made the grid's; the marks cleared.
   void Keep(uint8_t try_bit);
