@@ -1,5 +1,6 @@
 #include "screen/console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +38,18 @@ void PutCell(int column, int row, uint8_t character, uint8_t attribute) {
   TextFramePoke(offset + 1, attribute);
 }
 
+// Blanks in the attribute from column left to right of a row, in one copy.
+void BlankCells(int row, int left, int right, uint8_t attribute) {
+  if (right < left) return;
+  uint8_t cells[2 * 256];
+  const size_t n = std::min(static_cast<size_t>(right - left + 1), sizeof cells / 2);
+  for (size_t i = 0; i < n; ++i) {
+    cells[2 * i] = kBlank;
+    cells[2 * i + 1] = attribute;
+  }
+  TextFrameCopyIn(CellOffset(left, row), cells, 2 * n);
+}
+
 // Moves the window's rows below its top up one row, each row of bytes.
 void ScrollRowsUp(size_t bytes);
 
@@ -54,8 +67,7 @@ void ScrollWindowUp() {
   } else {
     ScrollRowsUp(bytes);
   }
-  for (int column = TextWindow.left; column <= TextWindow.right; ++column)
-    PutCell(column, TextWindow.bottom, kBlank, CurrentAttribute);
+  BlankCells(TextWindow.bottom, TextWindow.left, TextWindow.right, CurrentAttribute);
 }
 
 void ScrollRowsUp(size_t bytes) {
@@ -114,15 +126,11 @@ void SetTextWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
 
 void ClearWindow() {
   for (int row = TextWindow.top; row <= TextWindow.bottom; ++row)
-    for (int column = TextWindow.left; column <= TextWindow.right; ++column)
-      PutCell(column, row, kBlank, CurrentAttribute);
+    BlankCells(row, TextWindow.left, TextWindow.right, CurrentAttribute);
   PlaceCursor(TextWindow.left, TextWindow.top);
 }
 
-void ClearToLineEnd() {
-  for (int column = AbsoluteColumn(); column <= TextWindow.right; ++column)
-    PutCell(column, AbsoluteRow(), kBlank, CurrentAttribute);
-}
+void ClearToLineEnd() { BlankCells(AbsoluteRow(), AbsoluteColumn(), TextWindow.right, CurrentAttribute); }
 
 void MoveCursor(uint8_t x, uint8_t y) {
   int column = TextWindow.left + x - 1;
@@ -152,9 +160,36 @@ void WriteChar(uint8_t character) {
   else PlaceCursor(column, AbsoluteRow());
 }
 
+namespace {
+
+// Characters as WriteChar writes them one after another, but the part of a
+// row up to the window's right edge in one copy: the background behind the
+// main menu is 4494 characters.
+void WriteRun(const uint8_t* characters, size_t count) {
+  uint8_t cells[2 * 256];
+  while (count > 0) {
+    const int column = AbsoluteColumn(), row = AbsoluteRow();
+    // A cursor past the right edge still gets its character, then the next row.
+    const size_t room = column <= TextWindow.right ? static_cast<size_t>(TextWindow.right - column + 1) : 1;
+    const size_t n = std::min({count, room, sizeof cells / 2});
+    for (size_t i = 0; i < n; ++i) {
+      cells[2 * i] = characters[i];
+      cells[2 * i + 1] = CurrentAttribute;
+    }
+    TextFrameCopyIn(CellOffset(column, row), cells, 2 * n);
+    characters += n;
+    count -= n;
+    const int next = column + static_cast<int>(n);
+    if (next > TextWindow.right) AdvanceRow();
+    else PlaceCursor(next, row);
+  }
+}
+
+}  // namespace
+
 void WriteText(const CountedString& text, uint8_t width) {
   for (int pad = width - text.length; pad > 0; --pad) WriteChar(kBlank);
-  for (size_t i = 0; i < text.length; ++i) WriteChar(text.chars[i]);
+  WriteRun(text.chars.data(), text.length);
 }
 
 void WriteNumber(int32_t number) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "screen/console.h"
 #include "screen/pc_services.h"
@@ -160,6 +162,56 @@ TEST_F(Console, WriteTextPadsToTheWidthAndNumbersAreDecimal) {
   WriteChar('|');
   WriteNumber(337);
   EXPECT_EQ(Row(1, 1, 26), "   abcxy0|-2147483648|337 ");
+}
+
+// WriteText writes each row's part of a text in one go: text memory and the
+// cursor end as writing it character by character leaves them, wherever the
+// window and the cursor are (the window assigned directly, as callers may).
+TEST_F(Console, WriteTextLeavesWhatWritingEachCharacterLeaves) {
+  struct Case {
+    const char* what;
+    TextWindowRect window;
+    int cursor_column, cursor_row;  // absolute, 1-based
+    std::string text;
+    int repeats;
+  };
+  const Case cases[] = {
+      {"the caption behind the main menu, scrolling through a hidden row",
+       {1, 1, 80, 26},
+       1,
+       1,
+       " - Vermalindoquastery",
+       214},
+      {"a narrow window that wraps and scrolls", {10, 5, 14, 6}, 10, 5, "ABCDEFGHIJKLMNOPQ", 2},
+      {"the cursor past the right edge", {5, 3, 12, 10}, 15, 4, "abcdefgh", 3},
+      {"the cursor left of the window", {30, 5, 40, 8}, 20, 6, "0123456789abcdefghijklmnopqrstuvwxyz", 1},
+      {"the cursor below the window", {1, 1, 80, 5}, 70, 10, "below the window", 1},
+      {"rows past the end of text memory", {1, 200, 80, 206}, 75, 203, "the end of video memory is near", 20},
+  };
+  std::vector<uint8_t> start(pc::kTextMemoryBytes);
+  for (size_t i = 0; i < start.size(); ++i) start[i] = static_cast<uint8_t>(i % 2 ? i % 7 + 1 : 'a' + i % 23);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto run = [&](bool by_characters) {
+      machine().CopyToText(0, start.data(), start.size());
+      TextWindow = k.window;
+      machine().SetCursorPosition(static_cast<uint8_t>(k.cursor_row - 1), static_cast<uint8_t>(k.cursor_column - 1));
+      CurrentAttribute = 0x87;
+      const CountedString text = CountedString::FromBytes(k.text);
+      for (int i = 0; i < k.repeats; ++i) {
+        if (by_characters) {
+          for (char c : k.text) WriteChar(static_cast<uint8_t>(c));
+        } else {
+          WriteText(text);
+        }
+      }
+      return std::make_pair(machine().TextMemory(), machine().CursorPosition());
+    };
+    const auto expected = run(true);
+    const auto written = run(false);
+    EXPECT_EQ(written.second, expected.second) << "cursor";
+    for (size_t i = 0; i < expected.first.size(); ++i) ASSERT_EQ(written.first[i], expected.first[i]) << "byte " << i;
+  }
 }
 
 TEST_F(Console, RestoreStartAttributeClearsBitSeven) {
