@@ -45,6 +45,11 @@ class Host {
 
   // Milliseconds since midnight, local time; seeds the random numbers.
   virtual uint32_t TimeOfDayMs() = 0;
+  // The same in two steps, for a host whose local time costs a time zone
+  // to read: the moment (cheap), and later, when the seed is first used,
+  // that moment's time of day. By default the moment is the time of day.
+  virtual uint64_t WallClockMs() { return TimeOfDayMs(); }
+  virtual uint32_t TimeOfDayMsAt(uint64_t wall_ms) { return static_cast<uint32_t>(wall_ms); }
 
   virtual void Bell() = 0;
 

@@ -286,9 +286,13 @@ void Machine::DelayMs(uint32_t ms) {
   }
 }
 
-void Machine::SeedRandom() { SeedRandomWith(host_.TimeOfDayMs()); }
+void Machine::SeedRandom() {
+  seed_moment_ = host_.WallClockMs();
+  seed_pending_ = true;
+}
 
 void Machine::SeedRandomWith(uint64_t seed) {
+  seed_pending_ = false;
   // splitmix64 scrambles the seed so that nearby times give unrelated runs
   uint64_t z = seed + 0x9E3779B97F4A7C15ULL;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -297,6 +301,7 @@ void Machine::SeedRandomWith(uint64_t seed) {
 }
 
 uint32_t Machine::RandomBelow(uint32_t n) {
+  if (seed_pending_) SeedRandomWith(host_.TimeOfDayMsAt(seed_moment_));
   if (n <= 1) return 0;
   // xorshift64*, with rejection of the top remainder so that every value
   // below n is equally likely.

@@ -198,7 +198,7 @@ class Machine {
   // --- Time and random numbers.
   void DelayMs(uint32_t ms);
   uint64_t NowMs() { return host_.MonotonicMs(); }
-  void SeedRandom();
+  void SeedRandom();  // from the time of day now
   void SeedRandomWith(uint64_t seed);
   uint32_t RandomBelow(uint32_t n);
 
@@ -309,6 +309,10 @@ class Machine {
   std::optional<uint8_t> pending_scan_;
 
   uint64_t random_state_ = 0x853C49E6748FEA9BULL;
+  // Seeded from this moment (the host's wall clock) on the first draw: the
+  // local time of day is learnt only once a random number is wanted.
+  bool seed_pending_ = false;
+  uint64_t seed_moment_ = 0;
 
   std::vector<std::string> arguments_;
 

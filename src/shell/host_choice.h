@@ -28,6 +28,8 @@ class HostOnDemand : public pc::Host {
   }
   uint64_t MonotonicMs() override { return Made().MonotonicMs(); }
   uint32_t TimeOfDayMs() override { return Made().TimeOfDayMs(); }
+  uint64_t WallClockMs() override { return Made().WallClockMs(); }
+  uint32_t TimeOfDayMsAt(uint64_t wall_ms) override { return Made().TimeOfDayMsAt(wall_ms); }
   void Bell() override { Made().Bell(); }
   bool HasMouse() const override { return const_cast<HostOnDemand*>(this)->Made().HasMouse(); }
 

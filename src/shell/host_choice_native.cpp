@@ -3,7 +3,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <optional>
 
 #include "host/terminal/terminal_host.h"
@@ -32,14 +31,13 @@ class NativeHost : public HostOnDemand {
   }
   uint32_t TimeOfDayMs() override {
     if (made()) return Made().TimeOfDayMs();
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local{};
-    const time_t seconds = now.tv_sec;
-    ::localtime_r(&seconds, &local);
-    return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
-                                 now.tv_nsec / 1'000'000);
+    return pc::LocalTimeOfDayMs(pc::WallClockNowMs());
   }
+  // The seed's moment and its time of day, as both hosts tell them (the
+  // wall clock, the local time zone), answered here made or not, so that
+  // the two always come from the same clock.
+  uint64_t WallClockMs() override { return pc::WallClockNowMs(); }
+  uint32_t TimeOfDayMsAt(uint64_t wall_ms) override { return pc::LocalTimeOfDayMs(wall_ms); }
   bool HasMouse() const override {
     // A window always has the pointer; the terminal host learns it from
     // terminfo without taking the terminal.

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/terminal/terminal_host.h"
 #include "pc/dos_output.h"
 #include "screen/console.h"
 #include "support/fixture.h"
@@ -212,6 +216,69 @@ TEST_F(OnVirtualPc, RandomNumbersAreUniformAndFollowTheSeed) {
   uint16_t a = RandomBelow(60000);
   machine().SeedRandomWith(7);
   EXPECT_EQ(RandomBelow(60000), a);
+}
+
+// On a host whose local time takes a time zone to learn, the seed is still
+// the time of day at the moment of SeedRandom, learnt only at the first
+// draw: the numbers are those of that moment however late they are drawn.
+TEST(RandomSeed, IsTheTimeOfDayWhenSeededThoughLearntAtTheFirstDraw) {
+  struct ZonedHost : pc::HeadlessHost {
+    uint64_t wall = 0;
+    std::vector<uint64_t> converted;
+    uint64_t WallClockMs() override { return wall; }
+    uint32_t TimeOfDayMsAt(uint64_t wall_ms) override {
+      converted.push_back(wall_ms);
+      return static_cast<uint32_t>((wall_ms + 3 * 3'600'000) % 86'400'000);  // three hours east
+    }
+  };
+  ZonedHost host;
+  pc::Machine machine(host);
+  pc::Machine reference(host);
+  auto draws = [](pc::Machine& m) {
+    std::vector<uint32_t> values;
+    for (int i = 0; i < 8; ++i) values.push_back(m.RandomBelow(60000));
+    return values;
+  };
+  constexpr uint64_t kSeeded = 1'700'000'123'456;  // 22:15:23.456 UTC
+  host.wall = kSeeded;
+  machine.SeedRandom();
+  EXPECT_TRUE(host.converted.empty()) << "nothing learnt of the time zone to seed";
+  host.wall += 95'000;  // the first question comes later
+  const std::vector<uint32_t> drawn = draws(machine);
+  EXPECT_EQ(host.converted, std::vector<uint64_t>{kSeeded});
+  reference.SeedRandomWith((22 * 3600 + 15 * 60 + 23) * 1000 + 456 + 3 * 3'600'000 - 86'400'000);
+  EXPECT_EQ(drawn, draws(reference));
+  // Seeding again takes the moment of then; a seed given outright wins.
+  machine.SeedRandom();
+  reference.SeedRandomWith((host.wall + 3 * 3'600'000) % 86'400'000);
+  host.wall += 1;
+  EXPECT_EQ(draws(machine), draws(reference));
+  machine.SeedRandom();
+  machine.SeedRandomWith(7);
+  reference.SeedRandomWith(7);
+  EXPECT_EQ(draws(machine), draws(reference));
+}
+
+// The native hosts' time of day: local time, to the millisecond, of a
+// moment of the wall clock.
+TEST(RandomSeed, TheTimeOfDayIsLocalToTheMillisecond) {
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved ? saved : "";
+  struct Case {
+    const char* tz;
+    uint32_t expected;
+  };
+  // 1'700'000'123'456 ms is 22:15:23.456 UTC.
+  for (const Case& k : {Case{"UTC0", 80'123'456}, Case{"UTC-3", 4'523'456}, Case{"UTC+5", 62'123'456}}) {
+    ::setenv("TZ", k.tz, 1);
+    ::tzset();
+    EXPECT_EQ(pc::LocalTimeOfDayMs(1'700'000'123'456), k.expected) << k.tz;
+  }
+  if (saved) ::setenv("TZ", before.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
+  const uint64_t now = pc::WallClockNowMs();
+  EXPECT_LT(pc::LocalTimeOfDayMs(now), 86'400'000u);
 }
 
 class BlockFiles : public OnVirtualPc {

@@ -202,15 +202,23 @@ uint64_t TerminalHost::MonotonicMs() {
   return last_clock_read_ns_ / 1'000'000;
 }
 
-uint32_t TerminalHost::TimeOfDayMs() {
+uint64_t WallClockNowMs() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  time_t seconds = now.tv_sec;
-  ::localtime_r(&seconds, &local);
-  return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
-                               now.tv_nsec / 1'000'000);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1'000'000;
 }
+
+uint32_t LocalTimeOfDayMs(uint64_t wall_ms) {
+  std::tm local{};
+  const time_t seconds = static_cast<time_t>(wall_ms / 1000);
+  ::localtime_r(&seconds, &local);
+  return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000) +
+         static_cast<uint32_t>(wall_ms % 1000);
+}
+
+uint64_t TerminalHost::WallClockMs() { return WallClockNowMs(); }
+
+uint32_t TerminalHost::TimeOfDayMs() { return LocalTimeOfDayMs(WallClockNowMs()); }
 
 void TerminalHost::Bell() {
   if (screen_) {

@@ -35,6 +35,12 @@ bool TerminalAvailable();
 // Why not, for the user; empty when it can.
 std::string TerminalProblem();
 
+// The wall clock, in milliseconds since the epoch; and the local time of
+// day (milliseconds since midnight) at such a moment, which takes the time
+// zone (a file to read the first time).
+uint64_t WallClockNowMs();
+uint32_t LocalTimeOfDayMs(uint64_t wall_ms);
+
 class TerminalHost : public Host {
  public:
   // Does not touch the terminal yet: it is taken on the first Present or
@@ -55,6 +61,8 @@ class TerminalHost : public Host {
   void Wait(Machine& machine, WaitReason reason, int timeout_ms) override;
   uint64_t MonotonicMs() override;
   uint32_t TimeOfDayMs() override;
+  uint64_t WallClockMs() override;
+  uint32_t TimeOfDayMsAt(uint64_t wall_ms) override { return LocalTimeOfDayMs(wall_ms); }
   void Bell() override;
   bool HasMouse() const override { return has_mouse_; }
 
