@@ -404,14 +404,14 @@ void FrameWriter::MoveTo(int row, int column, std::string& out) {
 // writing the cells that changed: returns the cells it covers, or 0. Erasing
 // fills with the current background colour only where the terminal says
 // so, and never shows underline or reverse.
-int FrameWriter::EraseSpan(int r, int c, const std::vector<TermCell>& desired, std::string& out, int& span_end) {
-  span_end = c + 1;
+FrameWriter::SpanChoice FrameWriter::ChooseSpan(int r, int c, const std::vector<TermCell>& desired) const {
+  const size_t row_start = static_cast<size_t>(r) * static_cast<size_t>(area_.columns);
+  SpanChoice choice{row_start + static_cast<size_t>(c), 0, c + 1};
   const bool colours = !controls_.setaf.empty() && !controls_.setab.empty();
   if (ech_.empty() || (colours && !controls_.bce)) {
-    span_end = area_.columns;
-    return 0;
+    choice.span_end = area_.columns;
+    return choice;
   }
-  const size_t row_start = static_cast<size_t>(r) * static_cast<size_t>(area_.columns);
   auto at = [&](int k) { return row_start + static_cast<size_t>(k); };
   auto unchanged = [&](int k) { return Unchanged(at(k)); };
   const TermCell& first = desired[at(c)];
@@ -420,13 +420,13 @@ int FrameWriter::EraseSpan(int r, int c, const std::vector<TermCell>& desired, s
     look_end = k + 1;
     if (!unchanged(k)) end = k + 1;  // the span ends where the changes do
   }
-  span_end = look_end;
-  if (first.reverse || first.underline) return 0;
+  choice.span_end = look_end;
+  if (first.reverse || first.underline) return choice;
   // A terminal that wraps on writing its last cell gets that cell from Update.
   if (controls_.am && !controls_.xenl && area_.top + r == lines_ - 1 && area_.left + end == columns_) --end;
   for (int k = c; k < end; ++k) blanks += desired[at(k)].glyph == U' ';
   const size_t erase_length = ech_.Length(end - c, 0);
-  if (end <= c || static_cast<size_t>(blanks) <= erase_length) return 0;
+  if (end <= c || static_cast<size_t>(blanks) <= erase_length) return choice;
   auto skip_cost = [&](int gap) {
     return gap == 0 ? size_t{0} : std::min(static_cast<size_t>(gap), cuf_.empty() ? SIZE_MAX : cuf_.Length(gap, 0));
   };
@@ -444,7 +444,28 @@ int FrameWriter::EraseSpan(int r, int c, const std::vector<TermCell>& desired, s
     erased += skip_cost(k - pos) + GlyphLength(desired[at(k)].glyph);
     pos = k + 1;
   }
-  if (erased >= plain) return 0;
+  if (erased >= plain) return choice;
+  choice.end = end;
+  choice.span_end = end;
+  return choice;
+}
+
+int FrameWriter::EraseSpan(int r, int c, const std::vector<TermCell>& desired, std::string& out, int& span_end) {
+  const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(area_.columns) + static_cast<size_t>(c);
+  SpanChoice choice;
+  auto noted = std::lower_bound(span_choices_.begin(), span_choices_.end(), cell,
+                                [](const SpanChoice& s, size_t i) { return s.cell < i; });
+  if (noted != span_choices_.end() && noted->cell == cell) {
+    choice = *noted;
+  } else {
+    choice = ChooseSpan(r, c, desired);
+    if (span_choices_.empty() || span_choices_.back().cell < cell) span_choices_.push_back(choice);
+  }
+  span_end = choice.span_end;
+  if (choice.end == 0) return 0;
+  const int end = choice.end;
+  const size_t row_start = cell - static_cast<size_t>(c);
+  auto at = [&](int k) { return row_start + static_cast<size_t>(k); };
   // The terminal's cursor is still past the end of the row above, where only
   // a character goes on to this row: an erase needs it moved here.
   if (wrap_pending_) cup_.Append(cursor_row_, cursor_column_, out);
@@ -511,8 +532,9 @@ void FrameWriter::WriteRow(int r, const std::vector<TermCell>& desired, int only
     // not at all.
     bool corner = corner_wraps && row == lines_ - 1 && column == columns_ - 1;
     if (corner && (controls_.rmam.empty() || controls_.smam.empty())) continue;
-    MoveTo(row, column, out);
-    SetLook(desired[i], out);
+    // Most cells follow the one written before in its look: no call needed.
+    if (cursor_row_ != row || cursor_column_ != column) MoveTo(row, column, out);
+    if (!look_known_ || !look_.SameLook(desired[i])) SetLook(desired[i], out);
     if (c >= no_erase_before) {
       if (int erased = EraseSpan(r, c, desired, out, no_erase_before)) {
         c += erased - 1;
@@ -584,6 +606,7 @@ void FrameWriter::Update(const std::vector<TermCell>& desired, const CellArea& a
   std::string& by_looks = tries_[2];
   std::string& looks_move = tries_[3];
   for (std::string& tried : tries_) tried.clear();
+  span_choices_.clear();
   trying_ = kByRows;
   for (int r = 0; r < area_.rows; ++r) WriteRow(r, desired, -1, by_rows);
   finish(rows_move);

@@ -238,6 +238,17 @@ class FrameWriter {
   // changed: the cells it covered, or 0; span_end then tells where the span
   // ends, so that the cells up to there need not be tried again.
   int EraseSpan(int r, int c, const std::vector<TermCell>& desired, std::string& out, int& span_end);
+  // Whether the span from cell (r, c) is to be erased: its end (0: not
+  // erased) and where its look ends. Found from the cells as they were
+  // before the update (a try writes a span's cells only after asking), so
+  // both orders of writing ask the same of the same cells: the first order's
+  // answers are noted, in the order of the cells, for the second.
+  struct SpanChoice {
+    size_t cell = 0;
+    int end = 0, span_end = 0;
+  };
+  SpanChoice ChooseSpan(int r, int c, const std::vector<TermCell>& desired) const;
+  std::vector<SpanChoice> span_choices_;
   void MoveTo(int row, int column, std::string& out);
   void SetLook(const TermCell& look, std::string& out);
   // The SGR parameters of a foreground (background false) or background
