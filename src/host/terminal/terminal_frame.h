@@ -27,14 +27,16 @@
 
 namespace pc {
 
-// One terminal cell as the host wants it shown.
+// One terminal cell as the host wants it shown. Twelve bytes: a screen's
+// worth is held twice (what is wanted, what is shown), and each fresh page of
+// them costs a fault at start.
 struct TermCell {
-  char32_t glyph = U' ';
+  char32_t glyph : 21 = U' ';  // every code point fits
+  bool bold : 1 = false;
+  bool reverse : 1 = false;
+  bool underline : 1 = false;
   uint32_t foreground = 0;  // terminal colour numbers at the host's depth
   uint32_t background = 0;
-  bool bold = false;
-  bool reverse = false;
-  bool underline = false;
 
   bool SameLook(const TermCell& other) const {
     return foreground == other.foreground && background == other.background && bold == other.bold &&
@@ -47,6 +49,7 @@ struct TermCell {
             static_cast<uint32_t>((a.bold != b.bold) | (a.reverse != b.reverse) | (a.underline != b.underline))) == 0;
   }
 };
+static_assert(sizeof(TermCell) == 12);
 
 // The control strings of a terminal, as terminfo gives them (padding
 // removed); empty when the entry lacks one.
