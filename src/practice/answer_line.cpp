@@ -169,7 +169,7 @@ struct ReadingFieldShown {
 void ResetAnswerLineState() {
   CanReturnLastWord = 0;
   Field = AnswerField{};
-  CallerScreen.fill(0);
+  ClearScreenImage(CallerScreen);
 }
 
 void RedrawAnswerField() {

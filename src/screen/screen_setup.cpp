@@ -1,5 +1,6 @@
 #include "screen/screen_setup.h"
 
+#include <cstring>
 #include <utility>
 
 #include "screen/console.h"
@@ -32,13 +33,18 @@ void ReportUnsupportedMode() {
   Beep();
 }
 
+void ClearScreenImage(ScreenImage& image) {
+  // Every byte equal to the first, and that one zero.
+  if (image[0] != 0 || std::memcmp(image.data(), image.data() + 1, image.size() - 1) != 0) image.fill(0);
+}
+
 void ResetScreenSetupState() {
-  StartupScreen.fill(0);
+  ClearScreenImage(StartupScreen);
   StartVideoMode = 0;
   StartCursorPos = 0;
   ScreenRows = 0;
-  SavedScreenA.fill(0);
-  SavedScreenB.fill(0);
+  ClearScreenImage(SavedScreenA);
+  ClearScreenImage(SavedScreenB);
 }
 
 void InitScreen() {

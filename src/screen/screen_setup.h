@@ -20,6 +20,10 @@ extern ScreenImage SavedScreenA;  // what lies under the windows open now
 extern ScreenImage SavedScreenB;  // parks SavedScreenA while one nested window is open
 
 void ResetScreenSetupState();
+// Zeroes an image. One that is zero already (never written, as at start) is
+// only read: writing would make each of its pages the process's own, which
+// costs a start some microseconds a page for images it may never use.
+void ClearScreenImage(ScreenImage& image);
 
 void InitScreen();
 // The start-up message for a screen that cannot be used, and the beep.

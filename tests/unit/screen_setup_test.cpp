@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "screen/console.h"
 #include "screen/input_helpers.h"
 #include "screen/pc_services.h"
@@ -121,6 +123,27 @@ TEST_F(SavedScreens, RestoreLowerHalfCopiesBytes1999To3999) {
   for (size_t i = 0; i < kScreenImageBytes; ++i) {
     bool inside = i >= 1999 && i <= 3999;
     ASSERT_EQ(machine().PeekText(i), inside ? SavedScreenA[i] : 0xEE) << "byte " << i;
+  }
+}
+
+// An image is cleared wherever its bytes are not zero, the last included;
+// one that is zero already stays so.
+TEST(ScreenSetup, ClearingAnImageLeavesEveryByteZero) {
+  struct Case {
+    const char* what;
+    std::vector<size_t> set;  // the bytes not zero before
+  };
+  const Case cases[] = {{"the first byte", {0}},      {"the second byte", {1}},
+                        {"the middle", {3999, 4000}}, {"the last byte", {kScreenImageBytes - 1}},
+                        {"every byte", {}},           {"none", {kScreenImageBytes}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScreenImage image{};
+    if (k.set.empty()) image.fill(0xFF);
+    for (size_t i : k.set)
+      if (i < image.size()) image[i] = 0x41;
+    ClearScreenImage(image);
+    for (size_t i = 0; i < image.size(); ++i) ASSERT_EQ(image[i], 0) << i;
   }
 }
 
