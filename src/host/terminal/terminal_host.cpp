@@ -416,16 +416,24 @@ CellArea TerminalHost::DrawPicture(const Machine& machine) {
 CellArea TerminalHost::DrawText(const Machine& machine) {
   Screen& s = *screen_;
   s.desired.resize(static_cast<size_t>(rows_) * kTextColumns);
+  uint8_t memory[kTextColumns * 2];
   for (int r = 0; r < rows_; ++r) {
     TermCell* line = s.desired.data() + static_cast<size_t>(r) * kTextColumns;
+    // A row of text memory at a time: only the mouse pointer's cell shows
+    // anything else.
+    machine.CopyFromText(static_cast<size_t>(r) * kTextColumns * 2, memory, sizeof memory);
     for (int c = 0; c < kTextColumns; ++c) {
-      uint16_t cell = machine.DisplayedCell(r, c);
-      uint8_t shown = static_cast<uint8_t>(cell >> 8);
-      uint8_t under = machine.PeekText((static_cast<size_t>(r) * kTextColumns + static_cast<size_t>(c)) * 2 + 1);
-      // The pointer's cell: kept apart from what is under it.
-      line[c] = shown == under ? s.looks[shown] : LookOf(PointerStyle(under, shown, s.depth), s.depth, s.colours);
-      line[c].glyph = CellGlyph(static_cast<uint8_t>(cell & 0xFF));
+      line[c] = s.looks[memory[2 * c + 1]];
+      line[c].glyph = CellGlyph(memory[2 * c]);
     }
+    const int c = machine.MouseCellColumn();
+    if (r != machine.MouseCellRow() || c >= kTextColumns) continue;
+    uint16_t cell = machine.DisplayedCell(r, c);
+    uint8_t shown = static_cast<uint8_t>(cell >> 8);
+    uint8_t under = memory[2 * c + 1];
+    // The pointer's cell: kept apart from what is under it.
+    line[c] = shown == under ? s.looks[shown] : LookOf(PointerStyle(under, shown, s.depth), s.depth, s.colours);
+    line[c].glyph = CellGlyph(static_cast<uint8_t>(cell & 0xFF));
   }
   return CellArea{top_, left_, rows_, kTextColumns};
 }
