@@ -39,11 +39,13 @@ void ClearScreenImage(ScreenImage& image) {
 }
 
 void ResetScreenSetupState() {
-  ClearScreenImage(StartupScreen);
+  // The start writes the first two before its first frame anyway; the
+  // second saved screen waits for a window over a window.
+  StartupScreen.fill(0);
   StartVideoMode = 0;
   StartCursorPos = 0;
   ScreenRows = 0;
-  ClearScreenImage(SavedScreenA);
+  SavedScreenA.fill(0);
   ClearScreenImage(SavedScreenB);
 }
 
