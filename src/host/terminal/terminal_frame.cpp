@@ -577,16 +577,25 @@ void FrameWriter::Update(const std::vector<TermCell>& desired, const CellArea& a
   look_of_.assign(desired.size(), kNoLook);
   row_looks_.assign(static_cast<size_t>(area_.rows), 0);
   const size_t columns = static_cast<size_t>(area_.columns);
-  for (size_t i = 0; i < desired.size(); ++i) {
-    if (known_[i] && shown_[i] == desired[i]) continue;
-    row_looks_[i / columns] |= kRowChanged;
-    if (looks_.size() > kMostLooksGrouped) continue;  // too many to group: only the rows are noted
-    auto look = std::find_if(looks_.begin(), looks_.end(), [&](const TermCell& l) { return l.SameLook(desired[i]); });
-    if (look == looks_.end()) look = looks_.insert(looks_.end(), desired[i]);
-    const auto k = static_cast<size_t>(look - looks_.begin());
-    if (k >= kMostLooksGrouped) continue;  // too many to group: noted for nothing
-    look_of_[i] = static_cast<uint8_t>(k);
-    row_looks_[i / columns] |= 1u << k;
+  // Row by row (no division a cell), the look of the cell before tried
+  // first: the looks are distinct, so it is the one the search would find.
+  size_t k = 0;
+  for (size_t r = 0, i = 0; r < row_looks_.size(); ++r) {
+    uint32_t& row_looks = row_looks_[r];
+    for (const size_t end = i + columns; i < end; ++i) {
+      if (known_[i] && shown_[i] == desired[i]) continue;
+      row_looks |= kRowChanged;
+      if (looks_.size() > kMostLooksGrouped) continue;  // too many to group: only the rows are noted
+      if (k >= looks_.size() || !looks_[k].SameLook(desired[i])) {
+        auto look =
+            std::find_if(looks_.begin(), looks_.end(), [&](const TermCell& l) { return l.SameLook(desired[i]); });
+        if (look == looks_.end()) look = looks_.insert(looks_.end(), desired[i]);
+        k = static_cast<size_t>(look - looks_.begin());
+      }
+      if (k >= kMostLooksGrouped) continue;  // too many to group: noted for nothing
+      look_of_[i] = static_cast<uint8_t>(k);
+      row_looks |= 1u << k;
+    }
   }
   const bool group = looks_.size() > 1 && looks_.size() <= kMostLooksGrouped;
   // Where the cursor goes at the end: shown where wanted, or hidden where it
