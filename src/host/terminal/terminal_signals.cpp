@@ -87,6 +87,17 @@ void Wake() {
 
 bool MakeWakePipe() {
   int fds[2];
+#if defined(TOBIX_HAVE_PIPE2)
+  // Both ends close-on-exec and non-blocking in one call, where the system
+  // has it: six calls fewer before the first frame.
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  for (int& fd : fds) fd = AboveStandardStreams(fd);  // the copy keeps both
+  if (fds[0] < 0 || fds[1] < 0) {
+    if (fds[0] >= 0) ::close(fds[0]);
+    if (fds[1] >= 0) ::close(fds[1]);
+    return false;
+  }
+#else
   if (::pipe(fds) != 0) return false;
   for (int& fd : fds) {
     fd = AboveStandardStreams(fd);
@@ -97,6 +108,7 @@ bool MakeWakePipe() {
       return false;
     }
   }
+#endif
   g_shared.wake_read = fds[0];
   g_shared.wake_write = fds[1];
   return true;
