@@ -76,7 +76,7 @@ add_custom_command(
     -P ${TOBIX_WEB_DIR}/make_site.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${TOBIX_WEB_STAMP}
   DEPENDS tobix ${TOBIX_WEB_KEY_TABLE} ${TOBIX_WEB_PAGE_FILES} ${TOBIX_WEB_DIR}/make_site.cmake
-    ${TOBIX_WEB_DIR}/minify.js ${TOBIX_PICTURE_FILE}
+    ${TOBIX_WEB_DIR}/minify.js ${TOBIX_WEB_DIR}/bundle.js ${TOBIX_PICTURE_FILE}
     ${TOBIX_ICON_DIR}/256/tobix.png ${TOBIX_WEB_ICON_DIR}/512/tobix.png
   COMMENT "Putting the site together in ${TOBIX_WEB_SITE}"
   VERBATIM)
