@@ -101,3 +101,17 @@ Module['tobixFileWriter'] = function (path) {
     abandon: function () { if (open) ending(_tobix_file_abandon); },
   };
 };
+
+// The program's main, started by the page once the runtime is up (the page
+// asks for noInitialRun). Emscripten's own start calls exit() when main
+// returns, and main returns at its first wait (Asyncify unwinds it): that
+// exit throws, and the first throw of a page costs a millisecond or more
+// before the first frame. The program's end never returns (WebProgramEnded).
+Module['tobixStart'] = function (args) {
+  var argc = args.length + 1;
+  var argv = stackAlloc((argc + 1) * 4);
+  HEAP32[argv >> 2] = allocateUTF8OnStack(thisProgram);
+  for (var i = 1; i < argc; i++) HEAP32[(argv >> 2) + i] = allocateUTF8OnStack(args[i - 1]);
+  HEAP32[(argv >> 2) + argc] = 0;
+  _main(argc, argv);
+};
