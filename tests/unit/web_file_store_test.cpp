@@ -286,4 +286,20 @@ TEST(WebFileStore, WritersAreBoundedAndRefuseNamesOfNoFile) {
   }
 }
 
+// A file of known size is written into room made for it at the start: its
+// pieces follow one another in place, never copied as the file grows.
+TEST(WebFileStore, AKnownSizeIsWrittenWithoutMovingTheBytes) {
+  FileStore store;
+  const int writer = store.BeginWrite("/big", 3 << 20);
+  ASSERT_GT(writer, 0);
+  uint8_t* const first = store.Extend(writer, 1 << 20);
+  ASSERT_NE(first, nullptr);
+  std::memset(first, 1, 1 << 20);
+  EXPECT_EQ(store.Extend(writer, 2 << 20), first + (1 << 20));
+  ASSERT_EQ(store.PutInPlace(writer), 0);
+  StoredFileInfo info;
+  ASSERT_EQ(store.Stat("/big", info), 0);
+  EXPECT_EQ(info.size, uint64_t{3} << 20);
+}
+
 }  // namespace

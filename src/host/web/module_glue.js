@@ -39,7 +39,7 @@ Module['tobixPointer'] = function (x, y, buttons) {
 
 // A whole file put in place at once.
 Module['tobixWriteFile'] = function (path, bytes) {
-  var writer = Module['tobixFileWriter'](path);
+  var writer = Module['tobixFileWriter'](path, bytes.length);
   try {
     writer.write(bytes);
   } catch (error) {
@@ -71,14 +71,15 @@ Module['tobixCheckPictures'] = {
 };
 
 // A file written in pieces, unseen until close puts it in place at once
-// (web_files.cpp); each piece goes straight into the program's store.
-Module['tobixFileWriter'] = function (path) {
+// (web_files.cpp); each piece goes straight into the program's store. The
+// size, where the page knows it, has the room made at once.
+Module['tobixFileWriter'] = function (path, expectedBytes) {
   var nameBytes = lengthBytesUTF8(path) + 1;
   var name = _malloc(nameBytes);
   var writer;
   try {
     stringToUTF8(path, name, nameBytes);
-    writer = _tobix_file_begin(name);
+    writer = _tobix_file_begin(name, expectedBytes || 0);
   } finally {
     _free(name);
   }

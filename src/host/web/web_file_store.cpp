@@ -137,12 +137,13 @@ FileStore::Writer* FileStore::FindWriter(int writer) {
   return slot ? &*slot : nullptr;
 }
 
-int FileStore::BeginWrite(std::string_view path) {
+int FileStore::BeginWrite(std::string_view path, size_t expected) {
   std::string name = Normalise(path);
   if (name.empty() || name == "/" || path.back() == '/') return -EINVAL;
   for (size_t i = 0; i < writers_.size(); ++i) {
     if (writers_[i]) continue;
     writers_[i] = Writer{std::move(name), {}};
+    if (expected <= kMaxExpected) writers_[i]->bytes.reserve(expected);
     return static_cast<int>(i) + 1;
   }
   return -EMFILE;

@@ -52,7 +52,12 @@ class FileStore {
 
   // The page's side: a writer (> 0, or a negated errno), bytes added at
   // its end, then put in place or abandoned; either ends the writer.
-  int BeginWrite(std::string_view path);
+  // expected is the size the page knows the file to have, if it does: room
+  // made for it at once, so that a large file is not copied as it grows
+  // (the program's memory never shrinks). A larger hint than a picture file
+  // can be is not followed.
+  static constexpr size_t kMaxExpected = size_t{64} << 20;
+  int BeginWrite(std::string_view path, size_t expected = 0);
   // Room for count more bytes at the end, to be filled before the next
   // call on the store; nullptr when there is no such writer.
   uint8_t* Extend(int writer, size_t count);

@@ -128,7 +128,11 @@ __wasi_errno_t __wasi_fd_seek(__wasi_fd_t fd, __wasi_filedelta_t offset, __wasi_
 
 // The page's side (module_glue.js): a file written in pieces, straight
 // into the store's memory, then put in place at once or abandoned.
-EMSCRIPTEN_KEEPALIVE int tobix_file_begin(const char* path) { return Store.BeginWrite(path ? path : ""); }
+EMSCRIPTEN_KEEPALIVE int tobix_file_begin(const char* path, double expected) {
+  const size_t room =
+      expected > 0 && expected <= static_cast<double>(pc::FileStore::kMaxExpected) ? static_cast<size_t>(expected) : 0;
+  return Store.BeginWrite(path ? path : "", room);
+}
 
 EMSCRIPTEN_KEEPALIVE uint8_t* tobix_file_extend(int writer, int count) {
   return count > 0 ? Store.Extend(writer, static_cast<size_t>(count)) : nullptr;
