@@ -4,8 +4,15 @@
 // moves the highlight, 80x50 rows, the end and a new start; each screen
 // compared pixel for pixel with the native renderer's frame of it.
 const assert = require('assert');
+const fs = require('fs');
 const { test, before, after } = require('node:test');
+const os = require('os');
+const path = require('path');
+const url = require('url');
 const web = require('./web_support');
+
+const SOURCE = process.env.TOBIX_SOURCE || path.join(__dirname, '../..');
+const BUILD = process.env.TOBIX_BUILD || path.join(SOURCE, 'build');
 
 let session;
 before(async () => { session = await web.launch(); });
@@ -100,30 +107,44 @@ function keysLeftToBrowser(keys) {
   return left;
 }
 
+// The page's key decision while the program loads (page/keys.js with the
+// key table the build prints), run in Node: the site carries it bundled.
+async function pageKeyDecision() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tobix-web-keys-'));
+  fs.writeFileSync(path.join(dir, 'package.json'), '{"type": "module"}\n');
+  fs.copyFileSync(path.join(SOURCE, 'src/host/web/page/keys.js'), path.join(dir, 'keys.js'));
+  fs.copyFileSync(path.join(BUILD, 'web-build/key_table.js'), path.join(dir, 'key_table.js'));
+  try {
+    const { keptWhileLoading } = await import(url.pathToFileURL(path.join(dir, 'keys.js')));
+    const { NAMED, PLACES } = await import(url.pathToFileURL(path.join(dir, 'key_table.js')));
+    return { keptWhileLoading, NAMED, PLACES };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 test('while the program loads the page keeps the keys its key table names, and only those', async () => {
   // Every key name and place of the table with every combination of the
   // five modifiers, and a few keys outside it: the page's copy decides as
   // the program's own mapping does.
+  const { keptWhileLoading, NAMED, PLACES } = await pageKeyDecision();
+  const keys = [...Object.keys(NAMED).map((k) => [k, k]), ...Object.keys(PLACES).map((c) => ['Unidentified', c]),
+    ...Object.keys(PLACES).map((c) => ['q', c]), ['я', 'KeyZ'], ['€', 'KeyE'], ['F7', 'F7'], ['Dead', 'Quote'],
+    ['Shift', 'ShiftLeft'], ['\t', ''], ['ab', 'KeyA']];
+  const cases = [];
+  for (const [key, code] of keys) {
+    for (let modifiers = 0; modifiers < 32; modifiers++) cases.push([key, code, modifiers]);
+  }
   const page = await web.openPage(session);
   await web.waitMenuItem(page, 1);
-  const differing = await page.evaluate(async () => {
-    const { keptWhileLoading } = await import('./page/keys.js');
-    const { NAMED, PLACES } = await import('./page/key_table.js');
+  const taken = await page.evaluate(async (all) => {
     const module = await createTobix({ noInitialRun: true, tobixPage: {}, print() {}, printErr() {} });
-    const keys = [...Object.keys(NAMED).map((k) => [k, k]), ...Object.keys(PLACES).map((c) => ['Unidentified', c]),
-      ...Object.keys(PLACES).map((c) => ['q', c]), ['я', 'KeyZ'], ['€', 'KeyE'], ['F7', 'F7'], ['Dead', 'Quote'],
-      ['Shift', 'ShiftLeft'], ['\t', ''], ['ab', 'KeyA']];
-    const differing = [];
-    for (const [key, code] of keys) {
-      for (let modifiers = 0; modifiers < 32; modifiers++) {
-        if (keptWhileLoading(key, code, modifiers) !== module.tobixKeyTaken(key, code, modifiers)) {
-          differing.push(`${key} ${code} ${modifiers}`);
-        }
-      }
-    }
-    return differing;
-  });
+    return all.map(([key, code, modifiers]) => module.tobixKeyTaken(key, code, modifiers));
+  }, cases);
+  const differing = cases.filter(([key, code, modifiers], i) => keptWhileLoading(key, code, modifiers) !== taken[i])
+    .map(([key, code, modifiers]) => `${key} ${code} ${modifiers}`);
   assert.deepStrictEqual(differing, []);
+  assert.ok(taken.includes(true) && taken.includes(false), 'the cases hold keys of both kinds');
   await page.close();
 
   // Keys that come before the program runs: the page holds the program's
@@ -136,7 +157,7 @@ test('while the program loads the page keeps the keys its key table names, and o
     WebAssembly.instantiate = (...args) => held.then(() => instantiate.apply(WebAssembly, args));
     window.__keysWhileLoading = new Promise((resolve) => {
       window.addEventListener('DOMContentLoaded', () => {
-        // Module scripts run after this: wait until the page's handler is in.
+        // The page's script may come after this: wait until its handler is in.
         const probe = () => (window.tobix ? resolve() : setTimeout(probe, 1));
         probe();
       });

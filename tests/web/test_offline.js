@@ -60,20 +60,17 @@ function rebuild(marker) {
   fs.cpSync(path.join(SOURCE, 'src/host/web'), pageDir, { recursive: true });
   const index = path.join(pageDir, 'index.html');
   fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('</body>', `<!-- ${marker} -->\n</body>`));
-  const program = fs.mkdtempSync(path.join(os.tmpdir(), 'tobix-web-program-'));
-  fs.copyFileSync(path.join(root, 'tobix.js'), path.join(program, 'tobix.js'));
-  fs.copyFileSync(path.join(root, 'tobix.wasm'), path.join(program, 'tobix.wasm'));
-  fs.copyFileSync(path.join(root, 'tobix.ovl'), path.join(program, 'tobix.ovl'));
-  fs.copyFileSync(path.join(root, 'page/key_table.js'), path.join(program, 'key_table.js'));
+  // The program as the browser build made it (the site's tobix.js has the
+  // page's script in it already).
+  const made = path.join(BUILD, 'web-build');
   childProcess.execFileSync(CMAKE, [`-DSITE=${root}`, `-DPAGE_DIR=${pageDir}`,
-    `-DPROGRAM_JS=${path.join(program, 'tobix.js')}`, `-DPROGRAM_WASM=${path.join(program, 'tobix.wasm')}`,
-    `-DKEY_TABLE=${path.join(program, 'key_table.js')}`,
-    `-DPICTURE_FILE=${path.join(program, 'tobix.ovl')}`, `-DICON_DIR=${path.join(BUILD, 'icons')}`,
+    `-DPROGRAM_JS=${path.join(made, 'tobix.js')}`, `-DPROGRAM_WASM=${path.join(made, 'tobix.wasm')}`,
+    `-DKEY_TABLE=${path.join(made, 'key_table.js')}`,
+    `-DPICTURE_FILE=${path.join(BUILD, 'tobix.ovl')}`, `-DICON_DIR=${path.join(BUILD, 'icons')}`,
     `-DWEB_ICON_DIR=${path.join(BUILD, 'web-icons')}`, `-DNODE=${process.execPath}`,
     `-DTERSER=${process.env.TOBIX_WEB_TERSER}`, `-DNODE_PATH=${process.env.TOBIX_WEB_NODE_PATH}`,
     '-P', path.join(pageDir, 'make_site.cmake')]);
   fs.rmSync(pageDir, { recursive: true, force: true });
-  fs.rmSync(program, { recursive: true, force: true });
 }
 
 // Offline, in the browser's offline mode: the page, the program and its
@@ -155,20 +152,27 @@ test('after a first visit the page works offline and with the server gone; a new
   const html = await page.content();
   assert.ok(html.includes('a newer build'), 'the new page is not the one served');
 
-  // Again, with the page's script late: the cached build's main.js waits
+  // Again, with the page's script late: the cached build's tobix.js waits
   // until the next build's worker has taken over, so that the change of
   // worker comes before the page listens for it. The line still shows, once.
   const second = await cacheNames(page);
   assert.strictEqual(second.length, 1);
-  await page.evaluate((name) => caches.open(name).then((cache) => cache.put('page/main.js', new Response(`
-    const registration = await navigator.serviceWorker.getRegistration();
-    while ((await caches.keys()).includes(${JSON.stringify(name)}) ||
-           navigator.serviceWorker.controller !== registration.active) {
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    window.tookOverFirst = true;
-    await import('./main.js?late');
-  `, { headers: { 'Content-Type': 'text/javascript' } }))), second[0]);
+  await page.evaluate((name) => caches.open(name).then(async (cache) => {
+    const script = await (await cache.match('tobix.js')).text();
+    await cache.put('tobix.js', new Response(`
+      (async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        while ((await caches.keys()).includes(${JSON.stringify(name)}) ||
+               navigator.serviceWorker.controller !== registration.active) {
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        window.tookOverFirst = true;
+        const late = document.createElement('script');
+        late.textContent = ${JSON.stringify(script)};
+        document.body.append(late);
+      })();
+    `, { headers: { 'Content-Type': 'text/javascript' } }));
+  }), second[0]);
   rebuild('a third build');
   server = await serve(root, port);
   await page.reload({ waitUntil: 'load' });

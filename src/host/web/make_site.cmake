@@ -1,7 +1,7 @@
 # Puts the site together (cmake -P): the page, the program, the picture
 # file, the icons, and the service worker with the hash of them all in its
-# cache name and the page. The page's scripts go in minified (minify.js),
-# and the page names all its modules for the browser to fetch at once.
+# cache name and the page. The page's scripts go in bundled (bundle.js) and
+# minified (minify.js).
 # Variables: SITE PAGE_DIR PROGRAM_JS PROGRAM_WASM PICTURE_FILE ICON_DIR
 # WEB_ICON_DIR KEY_TABLE NODE TERSER NODE_PATH (where Node finds acorn).
 
@@ -14,36 +14,27 @@ function(minify kind from to)
 endfunction()
 
 file(REMOVE_RECURSE ${SITE})
-file(MAKE_DIRECTORY ${SITE}/icons ${SITE}/page)
+file(MAKE_DIRECTORY ${SITE}/icons)
 file(COPY ${PAGE_DIR}/manifest.webmanifest DESTINATION ${SITE})
-file(GLOB page_modules RELATIVE ${PAGE_DIR}/page ${PAGE_DIR}/page/*.js)
-foreach(module ${page_modules})
-  minify(module ${PAGE_DIR}/page/${module} ${SITE}/page/${module})
-endforeach()
-minify(module ${KEY_TABLE} ${SITE}/page/key_table.js)
-list(APPEND page_modules key_table.js)
-list(TRANSFORM page_modules PREPEND page/)
-# main.js first: the others are what it imports.
-list(REMOVE_ITEM page_modules page/main.js)
-list(PREPEND page_modules page/main.js)
-set(preloads "")
-foreach(module ${page_modules})
-  string(APPEND preloads "<link rel=\"modulepreload\" href=\"${module}\">\n")
-endforeach()
-file(READ ${PAGE_DIR}/index.html page)
-set(marker "<!-- make_site.cmake: a modulepreload hint for each of the page's modules -->\n")
-string(FIND "${page}" "${marker}" at)
-if(at LESS 0)
-  message(FATAL_ERROR "index.html has no place for the modules' preload hints")
+file(COPY_FILE ${PAGE_DIR}/index.html ${SITE}/index.html)
+# One script for the page: the program's, then the page's modules bundled
+# (bundle.js), each minified. The script is compiled whole while it streams
+# in: without the hint the browser compiles its functions one by one as the
+# start first calls them, on the page's thread.
+set(work ${SITE}/bundling)
+file(MAKE_DIRECTORY ${work})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_PATH}
+  ${NODE} ${PAGE_DIR}/bundle.js ${PAGE_DIR}/page/main.js ${work}/page.js key_table.js=${KEY_TABLE}
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "could not bundle the page's modules")
 endif()
-string(REPLACE "${marker}" "${preloads}" page "${page}")
-file(WRITE ${SITE}/index.html "${page}")
-minify(script ${PROGRAM_JS} ${SITE}/tobix.js)
-# The program's script is compiled whole while it streams in: without the
-# hint the browser compiles its functions one by one as the program's start
-# first calls them, on the page's thread.
-file(READ ${SITE}/tobix.js program)
-file(WRITE ${SITE}/tobix.js "//# allFunctionsCalledOnLoad\n${program}")
+minify(script ${work}/page.js ${work}/page.min.js)
+minify(script ${PROGRAM_JS} ${work}/tobix.min.js)
+file(READ ${work}/tobix.min.js program)
+file(READ ${work}/page.min.js page)
+file(WRITE ${SITE}/tobix.js "//# allFunctionsCalledOnLoad\n${program}${page}")
+file(REMOVE_RECURSE ${work})
 file(COPY_FILE ${PROGRAM_WASM} ${SITE}/tobix.wasm)
 if(NOT EXISTS "${PICTURE_FILE}")
   message(FATAL_ERROR "no picture file at '${PICTURE_FILE}' (the main build paints it)")
@@ -57,7 +48,7 @@ foreach(size 192 512)
 endforeach()
 
 # The page itself is cached under both its names.
-set(files ./ index.html ${page_modules} tobix.js tobix.wasm tobix.ovl manifest.webmanifest
+set(files ./ index.html tobix.js tobix.wasm tobix.ovl manifest.webmanifest
   icons/tobix-32.png icons/tobix-64.png icons/tobix-128.png icons/tobix-192.png icons/tobix-256.png
   icons/tobix-512.png)
 set(digests "")

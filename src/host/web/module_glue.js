@@ -37,8 +37,16 @@ Module['tobixPointer'] = function (x, y, buttons) {
   _tobix_pointer(x, y, buttons);
 };
 
+// A whole file put in place at once.
 Module['tobixWriteFile'] = function (path, bytes) {
-  FS.writeFile(path, bytes);
+  var writer = Module['tobixFileWriter'](path, bytes.length);
+  try {
+    writer.write(bytes);
+  } catch (error) {
+    writer.abandon();
+    throw error;
+  }
+  writer.close();
 };
 
 Module['tobixReadScreen'] = function () {
@@ -62,19 +70,49 @@ Module['tobixCheckPictures'] = {
   count: function () { return _tobix_pictures_check_count(); },
 };
 
-// A file written in pieces under a passing name, then put in place at once.
-Module['tobixFileWriter'] = function (path) {
-  var passing = path + '.part';
-  var stream = FS.open(passing, 'w');
+// A file written in pieces, unseen until close puts it in place at once
+// (web_files.cpp); each piece goes straight into the program's store. The
+// size, where the page knows it, has the room made at once.
+Module['tobixFileWriter'] = function (path, expectedBytes) {
+  var nameBytes = lengthBytesUTF8(path) + 1;
+  var name = _malloc(nameBytes);
+  var writer;
+  try {
+    stringToUTF8(path, name, nameBytes);
+    writer = _tobix_file_begin(name, expectedBytes || 0);
+  } finally {
+    _free(name);
+  }
+  if (writer < 0) throw new Error('cannot write ' + path + ' (errno ' + -writer + ')');
+  var open = true;
+  function ending(call) {
+    if (!open) throw new Error(path + ': the writing has ended');
+    open = false;
+    call(writer);
+  }
   return {
-    write: function (bytes) { FS.write(stream, bytes, 0, bytes.length); },
-    close: function () {
-      FS.close(stream);
-      FS.rename(passing, path);
+    write: function (bytes) {
+      if (!open) throw new Error(path + ': the writing has ended');
+      if (!bytes.length) return;
+      var at = _tobix_file_extend(writer, bytes.length);
+      if (!at) throw new Error('cannot write ' + path);
+      HEAPU8.set(bytes, at);  // after the call: the memory may have grown
     },
-    abandon: function () {
-      FS.close(stream);
-      FS.unlink(passing);
-    },
+    close: function () { ending(_tobix_file_put_in_place); },
+    abandon: function () { if (open) ending(_tobix_file_abandon); },
   };
+};
+
+// The program's main, started by the page once the runtime is up (the page
+// asks for noInitialRun). Emscripten's own start calls exit() when main
+// returns, and main returns at its first wait (Asyncify unwinds it): that
+// exit throws, and the first throw of a page costs a millisecond or more
+// before the first frame. The program's end never returns (WebProgramEnded).
+Module['tobixStart'] = function (args) {
+  var argc = args.length + 1;
+  var argv = stackAlloc((argc + 1) * 4);
+  HEAP32[argv >> 2] = allocateUTF8OnStack(thisProgram);
+  for (var i = 1; i < argc; i++) HEAP32[(argv >> 2) + i] = allocateUTF8OnStack(args[i - 1]);
+  HEAP32[(argv >> 2) + argc] = 0;
+  _main(argc, argv);
 };

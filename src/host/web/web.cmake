@@ -13,7 +13,7 @@ set(TOBIX_WEB_NODE_PATH "/usr/share/nodejs" CACHE PATH "Where Node finds acorn")
 set(TOBIX_WEB_DIR ${PROJECT_SOURCE_DIR}/src/host/web)
 add_library(tobix_host_web STATIC
   ${TOBIX_WEB_DIR}/web_host.cpp ${TOBIX_WEB_DIR}/web_input.cpp ${TOBIX_WEB_DIR}/web_keys.cpp
-  ${TOBIX_WEB_DIR}/web_files.cpp ${TOBIX_WEB_DIR}/web_pictures.cpp ${TOBIX_WEB_DIR}/web_speech.cpp)
+  ${TOBIX_WEB_DIR}/web_files.cpp ${TOBIX_WEB_DIR}/web_file_store.cpp ${TOBIX_WEB_DIR}/web_pictures.cpp ${TOBIX_WEB_DIR}/web_speech.cpp)
 target_link_libraries(tobix_host_web PUBLIC tobix_pc)
 target_compile_definitions(tobix_host_web PUBLIC TOBIX_HAVE_WEB=1)
 
@@ -38,8 +38,11 @@ target_link_options(tobix PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createTobix -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tobix_pictures_check_begin,_tobix_pictures_check_feed,_tobix_pictures_check_verdict,_tobix_pictures_check_count,_tobix_pictures_max_bytes
-  # The picture file is fetched when the program opens it (web_files.cpp).
-  -Wl,--wrap=open
+  # No JavaScript file system: the program's few files are in a store of
+  # its own (web_files.cpp), which the file calls are wrapped to; the
+  # picture file is fetched when the program opens it.
+  -sFILESYSTEM=0
+  -Wl,--wrap=open,--wrap=close,--wrap=read,--wrap=lseek,--wrap=fcntl,--wrap=fstat,--wrap=stat,--wrap=lstat,--wrap=readlink
   -sEXPORTED_RUNTIME_METHODS=[]
   --post-js ${TOBIX_WEB_DIR}/module_glue.js)
 set_property(TARGET tobix APPEND PROPERTY LINK_DEPENDS ${TOBIX_WEB_DIR}/module_glue.js ${TOBIX_WEB_DIR}/asyncify_remove.json)
@@ -73,7 +76,7 @@ add_custom_command(
     -P ${TOBIX_WEB_DIR}/make_site.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${TOBIX_WEB_STAMP}
   DEPENDS tobix ${TOBIX_WEB_KEY_TABLE} ${TOBIX_WEB_PAGE_FILES} ${TOBIX_WEB_DIR}/make_site.cmake
-    ${TOBIX_WEB_DIR}/minify.js ${TOBIX_PICTURE_FILE}
+    ${TOBIX_WEB_DIR}/minify.js ${TOBIX_WEB_DIR}/bundle.js ${TOBIX_PICTURE_FILE}
     ${TOBIX_ICON_DIR}/256/tobix.png ${TOBIX_WEB_ICON_DIR}/512/tobix.png
   COMMENT "Putting the site together in ${TOBIX_WEB_SITE}"
   VERBATIM)

@@ -34,7 +34,7 @@ async function readPieces(file, each) {
 // at once when whole.
 function writeOwn(module, file) {
   const done = (async () => {
-    const writer = module.tobixFileWriter(PICTURE_PATH);
+    const writer = module.tobixFileWriter(PICTURE_PATH, file.size);
     try {
       await readPieces(file, (piece) => writer.write(piece));
     } catch (error) {

@@ -54,7 +54,7 @@ export function start() {
   setState('running');
   say('');
   const module = {
-    arguments: programArguments,
+    noInitialRun: true,  // started below, by tobixStart (module_glue.js)
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
     tobixPage: pageFor(thisRun),
@@ -70,6 +70,7 @@ export function start() {
     onRuntimeInitialized() {
       thisRun.module = module;
       programStarted(module);
+      module.tobixStart(programArguments);
     },
     onAbort: stopped,
   };
