@@ -1,7 +1,7 @@
 // The canvas: the program's frames drawn on it, the cursor's blink, and its
 // size on the page.
 import { clock } from './clock.js';
-import { firstFrameShown, view, screenChanged } from './hub.js';
+import { afterFirstFrame, firstFrameShown, view, screenChanged } from './hub.js';
 
 export const CELL_WIDTH = 8;
 export const CELL_HEIGHT = 16;
@@ -19,6 +19,12 @@ const context = frameCanvas.getContext('2d', { alpha: false, willReadFrequently:
 view.frameCanvas = frameCanvas;
 const stage = document.getElementById('stage');
 let scale = 1;
+// The program's first frame is drawn at the frame's own size and scaled by
+// the browser, pixel for pixel: a canvas at a whole multiple is up to 16
+// times as large, and making it (and the frame buffers the browser keeps
+// for it) would hold that frame back. The canvas takes its multiple as
+// soon as the frame is on the screen.
+let firstFrameOnly = true;
 
 let frame = null;       // the program's frame: its memory, where in it, its size
 let cursor = null;      // the drawn cursor: where, its colour, its cell's dark phase
@@ -136,7 +142,7 @@ export function layout() {
   let fit = Math.min(width * ratio / frameWidth, height * ratio / frameHeight);  // device pixels a frame pixel
   if (!(fit > 0)) return;
   if (fit >= 1 && fit - Math.floor(fit) < 0.01) fit = Math.floor(fit);
-  const wanted = Math.max(1, Math.ceil(fit));
+  const wanted = firstFrameOnly ? 1 : Math.max(1, Math.ceil(fit));
   if (wanted !== scale || canvas.width !== frameWidth * wanted || canvas.height !== frameHeight * wanted) {
     scale = wanted;
     canvas.width = frameWidth * scale;
@@ -147,7 +153,7 @@ export function layout() {
   }
   canvas.style.width = Math.floor(frameWidth * fit) / ratio + 'px';
   canvas.style.height = Math.floor(frameHeight * fit) / ratio + 'px';
-  canvas.classList.toggle('exact', fit === scale);
+  canvas.classList.toggle('exact', fit === scale || firstFrameOnly);
   view.layout = { cssWidth: Math.floor(frameWidth * fit) / ratio, cssHeight: Math.floor(frameHeight * fit) / ratio,
     ratio, scale, exact: fit === scale };
 }
@@ -175,4 +181,8 @@ export function followLayout() {
   followDensity();
   window.addEventListener('resize', layout);
   layout();
+  afterFirstFrame(() => {
+    firstFrameOnly = false;
+    layout();
+  });
 }
