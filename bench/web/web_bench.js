@@ -9,7 +9,8 @@
 //
 //   * navigation to the first paint: the animation frame after the first
 //     putImageData (the frame that shows it, not the drawing call), over
-//     fresh first visits (no cache, no service worker);
+//     30 fresh first visits (no cache, no service worker), the whole visit
+//     (the service worker keeping the site) on the first three;
 //   * navigation to the main menu complete (the program idle after its
 //     opening animations), and what the server had sent by then: the
 //     files' raw sizes, and gzip's and brotli's (best) of the same files;
@@ -39,7 +40,11 @@ const web = require('../../tests/web/web_support');
 const { serve } = require('../../tests/web/server');
 
 const IDLE_S = 10;
-const STARTS = 10;
+// The first paint waits for the next frame the browser draws, so that
+// one visit's figure moves by up to a frame: the median wants many.
+const STARTS = 30;
+// The whole visit (the service worker keeping the site) on the first few.
+const WHOLE_VISITS = 3;
 const KEY_COSTS = 30;
 const KEY_WINDOW_MS = 1200;
 const HERE = __dirname;
@@ -208,7 +213,7 @@ async function keyCosts(page, count) {
   return { busy: median(busy), timers: timers.reduce((a, b) => a + b, 0) / timers.length };
 }
 
-async function firstVisit(session, server, { program }) {
+async function firstVisit(session, server, { program, whole = false }) {
   const context = await session.browser.createBrowserContext();
   const responsesBefore = server.responses.length;
   try {
@@ -224,6 +229,7 @@ async function firstVisit(session, server, { program }) {
     }));
     const files = server.responses.slice(responsesBefore).filter((r) => r.status === 200 && r.at <= seen.menuEpoch)
       .map((r) => r.file);
+    if (!whole) return { ...seen, files };
     // The whole visit: once the service worker controls the page and has
     // had a while to keep the site for offline use.
     await web.waitUntil('the site cached', () => page.evaluate(() =>
@@ -315,7 +321,9 @@ async function main() {
     const helloVisits = [];
     note('first visits');
     for (let i = 0; i < STARTS; i++) {
-      for (const name of names) visits[name].push(await firstVisit(session, servers[name], { program: true }));
+      for (const name of names) {
+        visits[name].push(await firstVisit(session, servers[name], { program: true, whole: i < WHOLE_VISITS }));
+      }
       helloVisits.push(await firstVisit(session, helloServer, { program: false }));
     }
     const helloFirst = median(helloVisits.map((v) => v.first));
@@ -351,7 +359,7 @@ async function main() {
       return `${kb(pick('raw'))}, ${kb(pick('gzip'))}, ${kb(pick('brotli'))}`;
     }, '≤ 300 KB raw');
     row('Fetched for the whole first visit, the service worker keeping the site included: raw', (f) =>
-      kb(median(f.visits.map((v) => compressedSizes(v.visitFiles).raw))), '≤ 1 MB');
+      kb(median(f.visits.filter((v) => v.visitFiles).map((v) => compressedSizes(v.visitFiles).raw))), '≤ 1 MB');
     row('Files fetched before the main menu is complete', (f) => {
       const files = f.visits[f.visits.length - 1].files;
       return [...new Set(files.map((p) => path.basename(p)))].join(', ');

@@ -128,7 +128,13 @@ void WebHost::TellReading(const Machine& machine, bool speak, bool whole) {
 }
 
 void WebHost::Wait(Machine& machine, WaitReason reason, int timeout_ms) {
-  TellReading(machine, ScreenNarrator::WorthSpeaking(reason, timeout_ms));
+  // The first wait, a step of the opening, reads nothing unless it is worth
+  // speaking: the page puts the first frame on the screen before it shows
+  // any text, and the next wait takes the screen's first look. So the first
+  // frame does not wait for the reading.
+  const bool speak = ScreenNarrator::WorthSpeaking(reason, timeout_ms);
+  if (waited_ || speak) TellReading(machine, speak);
+  waited_ = true;
   const uint64_t before = machine.InputEvents();
   const bool forever = timeout_ms < 0;
   const uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(std::max(timeout_ms, 0));

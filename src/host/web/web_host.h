@@ -66,6 +66,7 @@ class WebHost : public Host {
   FrameTracker frame_;                  // what the canvas shows (without the cursor)
   std::vector<uint8_t> rgba_;           // frame_ as the canvas takes it
   Cursor cursor_;
+  bool waited_ = false;  // whether the program has waited yet
 };
 
 // Tells the page that the program has ended, with its exit status; never

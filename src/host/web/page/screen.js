@@ -19,11 +19,12 @@ const context = frameCanvas.getContext('2d', { alpha: false, willReadFrequently:
 view.frameCanvas = frameCanvas;
 const stage = document.getElementById('stage');
 let scale = 1;
-// The program's first frame is drawn at the frame's own size and scaled by
-// the browser, pixel for pixel: a canvas at a whole multiple is up to 16
-// times as large, and making it (and the frame buffers the browser keeps
-// for it) would hold that frame back. The canvas takes its multiple as
-// soon as the frame is on the screen.
+// The program's first frame is put straight on the canvas at the frame's
+// own size and scaled by the browser, pixel for pixel: a canvas at a whole
+// multiple is up to 16 times as large, and making it (and the frame
+// buffers the browser keeps for it, and the frame canvas) would hold that
+// frame back. Once the frame is on the screen the frame canvas takes it
+// and the canvas its multiple.
 let firstFrameOnly = true;
 
 let frame = null;       // the program's frame: its memory, where in it, its size
@@ -63,14 +64,18 @@ function present(x, y, w, h) {
 }
 
 export function show(heap, pointer, width, height, x, y, w, h) {
+  frame = { heap, pointer, width, height };
   if (frameCanvas.width !== width || frameCanvas.height !== height) {
     frameCanvas.width = width;
     frameCanvas.height = height;
     layout();
   }
-  frame = { heap, pointer, width, height };
-  context.putImageData(frameImage(), 0, 0, x, y, w, h);
-  present(x, y, w, h);
+  if (firstFrameOnly) {
+    shown.putImageData(frameImage(), 0, 0, x, y, w, h);
+  } else {
+    context.putImageData(frameImage(), 0, 0, x, y, w, h);
+    present(x, y, w, h);
+  }
   const now = performance.now();
   if (!view.shows) {
     view.firstShowAt = now;
@@ -149,7 +154,8 @@ export function layout() {
     canvas.height = frameHeight * scale;
     // Before the program's first frame there is nothing to draw: the new
     // size has cleared the canvas to black already.
-    if (frame) present(0, 0, frameWidth, frameHeight);
+    if (frame && firstFrameOnly) shown.putImageData(frameImage(), 0, 0);
+    else if (frame) present(0, 0, frameWidth, frameHeight);
   }
   canvas.style.width = Math.floor(frameWidth * fit) / ratio + 'px';
   canvas.style.height = Math.floor(frameHeight * fit) / ratio + 'px';
@@ -182,6 +188,8 @@ export function followLayout() {
   window.addEventListener('resize', layout);
   layout();
   afterFirstFrame(() => {
+    // The canvas holds the frame pixel for pixel still.
+    if (frame) context.drawImage(canvas, 0, 0);
     firstFrameOnly = false;
     layout();
   });
