@@ -133,13 +133,24 @@ async function siteServer(root) {
   return server;
 }
 
+// Each file's sizes once: every visit fetches the same files of the site.
+const fileSizes = new Map();
+function sizesOf(file) {
+  if (!fileSizes.has(file)) {
+    const data = fs.readFileSync(file);
+    fileSizes.set(file, { raw: data.length, gzip: zlib.gzipSync(data, { level: 9 }).length,
+      brotli: zlib.brotliCompressSync(data, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length });
+  }
+  return fileSizes.get(file);
+}
+
 function compressedSizes(files) {
   let raw = 0, gzip = 0, brotli = 0;
   for (const file of files) {
-    const data = fs.readFileSync(file);
-    raw += data.length;
-    gzip += zlib.gzipSync(data, { level: 9 }).length;
-    brotli += zlib.brotliCompressSync(data, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+    const sizes = sizesOf(file);
+    raw += sizes.raw;
+    gzip += sizes.gzip;
+    brotli += sizes.brotli;
   }
   return { raw, gzip, brotli };
 }

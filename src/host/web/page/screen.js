@@ -63,6 +63,17 @@ function present(x, y, w, h) {
   shown.drawImage(frameCanvas, x, y, w, h, x * scale, y * scale, w * scale, h * scale);
 }
 
+// The program's rectangle of its frame onto the page: through the frame
+// canvas, or straight while the first frame is shown at its own size.
+function draw(x, y, w, h) {
+  if (firstFrameOnly) {
+    shown.putImageData(frameImage(), 0, 0, x, y, w, h);
+    return;
+  }
+  context.putImageData(frameImage(), 0, 0, x, y, w, h);
+  present(x, y, w, h);
+}
+
 export function show(heap, pointer, width, height, x, y, w, h) {
   frame = { heap, pointer, width, height };
   if (frameCanvas.width !== width || frameCanvas.height !== height) {
@@ -70,12 +81,7 @@ export function show(heap, pointer, width, height, x, y, w, h) {
     frameCanvas.height = height;
     layout();
   }
-  if (firstFrameOnly) {
-    shown.putImageData(frameImage(), 0, 0, x, y, w, h);
-  } else {
-    context.putImageData(frameImage(), 0, 0, x, y, w, h);
-    present(x, y, w, h);
-  }
+  draw(x, y, w, h);
   const now = performance.now();
   if (!view.shows) {
     view.firstShowAt = now;
@@ -90,10 +96,7 @@ export function show(heap, pointer, width, height, x, y, w, h) {
 export function showCursor(heap, visible, x, y, height, rgb) {
   if (frame) frame.heap = heap;
   const old = cursor;
-  if (old && frame) {
-    context.putImageData(frameImage(), 0, 0, old.x, old.y, CELL_WIDTH, old.height);
-    present(old.x, old.y, CELL_WIDTH, old.height);
-  }
+  if (old && frame) draw(old.x, old.y, CELL_WIDTH, old.height);
   stopBlink();
   cursor = null;
   view.cursor = { visible: !!visible, x, y, height };
@@ -154,7 +157,7 @@ export function layout() {
     canvas.height = frameHeight * scale;
     // Before the program's first frame there is nothing to draw: the new
     // size has cleared the canvas to black already.
-    if (frame && firstFrameOnly) shown.putImageData(frameImage(), 0, 0);
+    if (frame && firstFrameOnly) draw(0, 0, frameWidth, frameHeight);
     else if (frame) present(0, 0, frameWidth, frameHeight);
   }
   canvas.style.width = Math.floor(frameWidth * fit) / ratio + 'px';
