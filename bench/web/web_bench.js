@@ -212,8 +212,10 @@ async function keyCosts(page, count) {
   await cdp.send('Performance.enable');
   const busy = [], timers = [];
   for (let i = 0; i < count; i++) {
-    const before = await metrics(cdp);
+    // The bench's own reading of the timers stays outside the window: it
+    // runs script in the page too.
     const timersBefore = await page.evaluate(() => window.__timers ? window.__timers.timeout : 0);
+    const before = await metrics(cdp);
     await web.sendKeys(page, [i % 2 === 0 ? 'ArrowDown' : 'ArrowUp']);
     await sleep(KEY_WINDOW_MS);
     const after = await metrics(cdp);
