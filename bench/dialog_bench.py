@@ -17,6 +17,10 @@ machine; the figures are medians.
   * peak memory (VmHWM) once each shows its menu and waits;
   * the bytes written up to the complete screen, at 80x25 and at 300x100
     (the screen centred in the larger terminal);
+  * a full repaint at 300x100: the bytes written after the terminal grows
+    from 300x99 to 300x100 under the waiting program, which paints its
+    whole screen again (dialog waits for the resizes to stop before it
+    does);
   * one highlight move (Down and Up in turn), sent the way the program asked
     for cursor keys: ESC O B when it sent smkx (application mode), ESC [ B
     otherwise. The latency runs from just before the write to the end of
@@ -29,7 +33,8 @@ With --before PATH a second tobix (an older build) runs in the same rounds,
 and with --also NAME=PATH any other build (a static C++ runtime, say).
 The goals: tobix's start-up to the first paint at most 1.1 times dialog's,
 its peak memory at most 1.5 times dialog's, its CPU and bytes per move at
-most the least of dialog's and whiptail's. The exit status is 1 when a goal
+most the least of dialog's and whiptail's, its full repaint at 300x100 at
+most dialog's. The exit status is 1 when a goal
 is missed.
 
 Usage: dialog_bench.py [PATH-TO-TOBIX] [--before PATH] [--also NAME=PATH] [--starts N] [--moves N] [--markdown]
@@ -58,6 +63,7 @@ MEMORY_RATIO_GOAL = 1.5
 MOVE_WINDOW_S = 1.2
 BURST_GAP_S = 0.01
 LARGE = (100, 300)  # lines, columns
+REPAINT_WAIT_S = 1.5  # from a resize: dialog waits for the resizes to stop
 
 curses.setupterm(TERM)
 SMKX = curses.tigetstr("smkx")
@@ -141,6 +147,25 @@ def start_up(command, lines=25, columns=80):
         p.close()
 
 
+def full_repaint(command):
+    """The bytes the program writes when its terminal grows from one line
+    short of LARGE to LARGE while it waits at its screen."""
+    p = Program(command[0], command[1:], lines=LARGE[0] - 1, columns=LARGE[1])
+    try:
+        p.settle(quiet=0.5)
+        p.chunks = []
+        fcntl.ioctl(p.fd, termios.TIOCSWINSZ, struct.pack("HHHH", LARGE[0], LARGE[1], 0, 0))
+        end = time.perf_counter() + REPAINT_WAIT_S
+        while p.alive and time.perf_counter() < end:
+            p.read(end - time.perf_counter())
+        p.settle(quiet=0.3)
+        if not p.alive:
+            raise SystemExit("bench: %s ended at a resize" % command[0])
+        return sum(len(data) for _, data in p.chunks)
+    finally:
+        p.close()
+
+
 def highlight_move(p, key):
     """One key: latency to the end of its update (ms), CPU (ms), wake-ups
     and bytes over MOVE_WINDOW_S from the write."""
@@ -203,9 +228,11 @@ def main():
             starts[name].append(start_up(programs[name]))
         time.sleep(0.05)
     large = {name: [] for name in names}  # the whole screen in a large terminal
+    repaint = {name: [] for name in names}
     for _ in range(3):
         for name in names:
             large[name].append(start_up(programs[name], LARGE[0], LARGE[1])[3])
+            repaint[name].append(full_repaint(programs[name]))
 
     running = {name: Program(programs[name][0], programs[name][1:]) for name in names}
     moves = {name: [] for name in names}
@@ -237,6 +264,7 @@ def main():
             "bytes": median([m[3] for m in moves[name]]),
             "screen": median([s[3] for s in starts[name]]),
             "large": median(large[name]),
+            "repaint": median(repaint[name]),
         }
     t, d, w = fig["tobix"], fig["dialog"], fig["whiptail"]
     goals = {
@@ -245,6 +273,7 @@ def main():
         "cpu": (t["cpu"] <= min(d["cpu"], w["cpu"]), "≤ the least of dialog's and whiptail's"),
         "bytes": (t["bytes"] <= min(d["bytes"], w["bytes"]), "≤ the least of dialog's and whiptail's"),
         "large": (t["large"] <= 1.25 * t["screen"], "≤ 1.25× the same at 80x25"),
+        "repaint": (t["repaint"] <= d["repaint"], "≤ dialog's"),
     }
     rows = [
         ("Start-up to the first paint (median of %d starts; max)" % args.starts,
@@ -255,6 +284,8 @@ def main():
         ("Bytes to the complete screen at 80x25 (median)", lambda f: "%d B" % f["screen"], None),
         ("Bytes to the complete screen at %dx%d (median of 3)" % (LARGE[1], LARGE[0]),
          lambda f: "%d B: %.2f× 80x25" % (f["large"], f["large"] / f["screen"]), "large"),
+        ("Bytes of a full repaint at %dx%d, after a resize (median of 3)" % (LARGE[1], LARGE[0]),
+         lambda f: "%d B" % f["repaint"], "repaint"),
         ("Key to the update complete (median of %d moves; max)" % args.moves,
          lambda f: "%.2f ms (max %.2f)" % (f["latency"], f["latency_max"]), None),
         ("CPU per highlight move (median, %.1f s from the key)" % MOVE_WINDOW_S,
